@@ -1,0 +1,110 @@
+#pragma once
+// The configuration record: the module image as it travels on the link, the beacon and
+// CW ID texts, and the int members that mirror the image bytes the screen shows and the
+// commands edit. Also the built-in default image and the bookkeeping of unsaved edits.
+//
+// int in this program is a 16-bit signed integer (int16); image bytes are unsigned.
+#include <array>
+#include <cstdint>
+
+namespace zuv {
+
+using int16 = std::int16_t;
+using byte = std::uint8_t;
+
+// Positions in the module image.
+namespace img {
+constexpr int kStart = 0;       // 0xFF
+constexpr int kType = 1;        // 0x01, the image message
+constexpr int kAuto = 4;
+constexpr int kQuiet = 5;
+constexpr int kTxsync = 6;
+constexpr int kPer = 7;
+constexpr int kFlags = 8;
+constexpr int kBeacon = 9;
+constexpr int kMorse = 10;
+constexpr int kTele = 11;
+constexpr int kPosit = 12;
+constexpr int kTxdp = 14;
+constexpr int kFilter = 15;     // five characters
+constexpr int kFilterLen = 5;
+constexpr int kSymbol = 20;
+constexpr int kSymtable = 21;
+constexpr int kEntry0 = 22;     // own call sign; hop k at kEntry0 + 8k
+constexpr int kEntryLen = 8;
+constexpr int kCallLen = 6;
+constexpr int kSsid = 6;        // offsets inside an entry
+constexpr int kCont = 7;
+constexpr int kPathCont = kEntry0 + kCont;  // byte 29
+constexpr int kMaxHopsZuv = 8;
+constexpr int kMaxHopsJex = 7;
+
+// First byte of address entry k.
+constexpr int entry(int k) { return kEntry0 + kEntryLen * k; }
+// Where the end marker sits for a path of n hops.
+constexpr int end_marker(int n) { return entry(n + 1); }
+}  // namespace img
+
+constexpr byte kMarker = 0xFF;  // start byte and end marker of every message
+
+// Bits of the flag byte.
+constexpr int16 kFlagPttLow = 0x02;
+constexpr int16 kFlagJex = 0x04;
+constexpr int16 kFlagTwoChannels = 0x08;
+
+constexpr std::size_t kImageSize = 200;
+constexpr std::size_t kTextSize = 200;
+
+struct config {
+    std::array<byte, kImageSize> cmsg{};
+    std::array<char, kTextSize> btext{};
+    std::array<char, kTextSize> mtext{};
+    char symbol = 0;
+    char symtable = 0;
+    int16 auto1 = 0;
+    int16 quiet1 = 0;
+    int16 txsync = 0;
+    int16 dtime0 = 0;
+    int16 flag1 = 0;
+    int16 beacon = 0;
+    int16 morse = 0;
+    int16 tele = 0;
+    int16 posit = 0;
+    int16 txdp = 0;
+};
+
+// The built-in default image: 80 bytes, of which bytes 0 to 30 carry the image.
+extern const std::array<byte, 80> cfg;
+
+// Unpacks the image bytes of c->cmsg into the int members, symbol and symtable.
+void simply_parse(config* c);
+
+// The default load: cfg into the image up to its end marker, then simply_parse. What the
+// image held behind the marker and both texts stay as they were.
+void load_default(config& c);
+
+// The configuration as the console holds it: the record, the edit flags, the change marks
+// and the values derived from the image.
+struct ConfigState {
+    config hardware{};
+    int16 cflag = 0;
+    int16 bflag = 0;
+    int16 mflag = 0;
+    std::array<int16, 30> changed{};
+    int16 zuv_or_jex = 0;  // 0 ZUV module, 1 JEX encoder
+    int16 ad25 = 5;
+    int16 symHL = 0;       // 0 primary, 1 alternate, 2 overlay
+    int16 num_hops = 0;
+
+    void clear_changed() { changed.fill(0); }
+    void clear_edit_state() {
+        cflag = bflag = mflag = 0;
+        clear_changed();
+    }
+    // What a write would send that the device does not hold yet.
+    bool unsaved() const {
+        return cflag || (bflag && hardware.beacon) || (mflag && hardware.morse);
+    }
+};
+
+}  // namespace zuv

@@ -1,0 +1,56 @@
+// zuvcfg: the configuration console of the ZUV module and the JEX encoder.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/options.h"
+#include "console/session.h"
+#include "link/driver.h"
+#include "platform/terminal.h"
+
+#ifndef ZUVCFG_VERSION
+#define ZUVCFG_VERSION "0"
+#endif
+
+namespace {
+
+const char* get_env(const char* name) { return std::getenv(name); }
+
+int run(const zuv::Options& opt, const std::string& name) {
+    std::string why;
+    auto console = platform::TerminalConsole::open(&why);
+    if (!console) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return 1;
+    }
+    zuv::SerialDriver SERIAL1(opt.com1), SERIAL2(opt.com2);
+    zuv::Session session(*console, SERIAL1, SERIAL2, name);
+    try {
+        session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
+        session.run();
+    } catch (const platform::ProgramExit& e) {
+        return e.status;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string name = zuv::program_name(argv[0]);
+    zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env);
+    if (!opt.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), opt.error.c_str(),
+                     name.c_str());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(zuv::help_text_of(name).c_str(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("%s %s\n", name.c_str(), ZUVCFG_VERSION);
+        return 0;
+    }
+    return run(opt, name);
+}

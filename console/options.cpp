@@ -1,0 +1,64 @@
+#include "console/options.h"
+
+namespace zuv {
+
+Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*)) {
+    Options o;
+    if (const char* v = env("ZUVCFG_COM1"); v && *v) o.com1 = v;
+    if (const char* v = env("ZUVCFG_COM2"); v && *v) o.com2 = v;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const std::string& opt, std::string* out) {
+            if (a == opt) {
+                if (i + 1 >= args.size()) {
+                    o.error = opt + " needs a device path";
+                    return true;
+                }
+                *out = args[++i];
+                return true;
+            }
+            if (a.rfind(opt + "=", 0) == 0) {
+                *out = a.substr(opt.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        if (value("--com1", &o.com1) || value("--com2", &o.com2)) continue;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            o.error = "unknown option " + a;
+        } else if (!o.port_arg) {
+            o.port_arg = a;  // further plain arguments are ignored
+        }
+    }
+    return o;
+}
+
+std::string program_name(const char* argv0) {
+    std::string path = argv0 ? argv0 : "zuvcfg";
+    std::size_t slash = path.find_last_of("/\\:");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (std::size_t dot = name.find('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name.empty() ? "zuvcfg" : name;
+}
+
+std::string help_text_of(const std::string& name) {
+    return "Usage: " + name + " [OPTION]... [PORT]\n"
+           "Configure a ZUV module or JEX encoder on a serial port.\n"
+           "\n"
+           "PORT is the COM port the device is on, 1 or 2. Without it, or with any other\n"
+           "value, both ports are searched, COM1 first.\n"
+           "\n"
+           "  --com1 PATH   serial device of COM1 (default /dev/ttyS0, or $ZUVCFG_COM1)\n"
+           "  --com2 PATH   serial device of COM2 (default /dev/ttyS1, or $ZUVCFG_COM2)\n"
+           "  --help        show this text and exit\n"
+           "  --version     show the version and exit\n"
+           "\n"
+           "The line runs at 4800 baud, 8 data bits, no parity, 1 stop bit. Type H <command>\n"
+           "at the cmd: prompt for help on a command, Q to quit.\n";
+}
+
+}  // namespace zuv

@@ -1,0 +1,82 @@
+#include "console/session.h"
+
+#include <cstring>
+
+#include "console/command_table.h"
+#include "console/commands.h"
+#include "console/tokens.h"
+#include "screen/attributes.h"
+#include "screen/config_screen.h"
+
+namespace zuv {
+
+long read_port_argument(const char* s) {
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        if (v < 1000000) v = v * 10 + (*s - '0');
+    return negative ? -v : v;
+}
+
+void Session::start(const char* port_arg) {
+    blinky(con, blink_opt, 0);
+    con.clrscr();
+    con.cputs("                     ZUV Module / JEX Encoder Configuration\n\n\n\n\r");
+    long port = port_arg ? read_port_argument(port_arg) : -1;
+    if (port == 1 || port == 2) {
+        comport = static_cast<int16>(port);
+        COM_change(transfer(), comport);
+    } else {
+        comport = -1;
+        con.cprintf("Usage:  %s <com>\n\n\r", name.c_str());
+        con.cputs("    where <com> is the COM port to use (1 or 2).\n\r");
+        con.cprintf("    If an incorrect argument is given, \"%s\" searches both\n\r", name.c_str());
+        con.cputs("    COM ports for connection to the module.\n\n\r");
+        comport = COM_find(transfer());
+    }
+    st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
+    st.clear_changed();
+}
+
+void Session::step() {
+    display_config(con, ScreenInputs{st, comport, link.comm_failure, blink_opt}, &st.hardware);
+    con.discard_keys();
+    con.cputs("cmd:  ");
+    std::string text = con.read_line(kLineMax);
+    line = CommandLine{};
+    std::size_t n = std::min(text.size(), kLineMax);
+    std::memcpy(line.msg.data(), text.data(), n);
+    line.msg1 = line.msg;
+    tokenize(line);
+    if (line.tokens.num_tok > 0) {
+        upcase(line.tokens.p[0]);
+        line.fn = function_number(line.tokens.p[0]);
+    }
+    dispatch();
+}
+
+void Session::run() {
+    while (true) step();
+}
+
+void Session::press_any_key(const char* text) {
+    con.cputs(text);
+    con.discard_keys();
+    con.getch();
+}
+
+void Session::unrecognized() {
+    press_any_key("Unrecognized command.  Press any key to continue ... ");
+}
+
+void Session::dispatch() {
+    if (line.fn < 1 || line.fn > kCommandCount) {
+        unrecognized();
+        return;
+    }
+    run_command(*this, line.fn);
+}
+
+}  // namespace zuv

@@ -1,0 +1,50 @@
+#pragma once
+// One run of the console: its state in one place, start-up and the command loop.
+//
+// The loop draws the configuration screen, discards waiting keys, prompts, reads a line,
+// tokenises it, upper-cases the keyword, looks it up and runs the command, then starts
+// over. The run ends only by ProgramExit: from Q, or from the console at end of input or a
+// termination signal.
+#include <string>
+
+#include "config/command_line.h"
+#include "config/config.h"
+#include "link/transfer.h"
+#include "platform/console.h"
+
+namespace zuv {
+
+struct Session {
+    Session(platform::Console& console, Driver& com1, Driver& com2, std::string program_name)
+        : con(console), link(com1, com2), name(std::move(program_name)) {}
+
+    platform::Console& con;
+    ConfigState st;
+    Link link;
+    CommandLine line;
+    int16 comport = -1;
+    int16 blink_opt = 0;
+    int16 gps_opt = 0;
+    std::string name;  // the program's own name, without directory or extension
+
+    Transfer transfer() { return Transfer{link, st, con}; }
+
+    // Banner, port selection and reading of the device. port_arg is the first argument of
+    // the program, or nullptr when it has none.
+    void start(const char* port_arg);
+    // One turn of the command loop: screen, prompt, line, command.
+    void step();
+    // The command loop; never returns normally.
+    [[noreturn]] void run();
+    // Runs the command of line.fn.
+    void dispatch();
+    // The message of an unrecognised command and its key wait.
+    void unrecognized();
+    // "Press any key to continue ... " after waiting keys are discarded.
+    void press_any_key(const char* text = "Press any key to continue ... ");
+};
+
+// The number of a port argument, read in the manner of atol.
+long read_port_argument(const char* s);
+
+}  // namespace zuv

@@ -1,0 +1,51 @@
+#include "link/driver.h"
+
+namespace zuv {
+
+platform::LineSettings decode_settings(byte settings) {
+    static constexpr int kBaud[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
+    platform::LineSettings s;
+    s.baud = kBaud[(settings >> 5) & 0x07];
+    int parity = (settings >> 3) & 0x03;
+    s.parity = parity == 1 ? 'O' : parity == 3 ? 'E' : 'N';
+    s.stop_bits = (settings & 0x04) ? 2 : 1;
+    s.data_bits = (settings & 0x03) == 0x03 ? 8 : 7;
+    return s;
+}
+
+void SerialDriver::AsynchInit(byte settings) {
+    ring_.clear();
+    error_.clear();
+    port_.open(path_, decode_settings(settings), &error_);
+}
+
+void SerialDriver::AsynchStop() { port_.close(); }
+
+void SerialDriver::AsynchOut(byte b) { port_.write_byte(b); }
+
+void SerialDriver::AsynchDrain() { port_.drain(); }
+
+void SerialDriver::collect() {
+    byte buf[256];
+    while (std::size_t n = port_.read_some(buf, sizeof buf)) {
+        // Bytes that find the ring full are dropped, as the receive interrupt drops them.
+        for (std::size_t i = 0; i < n; ++i) ring_.put(buf[i]);
+    }
+}
+
+int16 SerialDriver::AsynchInStat() {
+    collect();
+    return ring_.count();
+}
+
+byte SerialDriver::AsynchIn() {
+    if (ring_.count() == 0) collect();
+    return ring_.take();
+}
+
+void SerialDriver::EmptyBuffer() {
+    port_.flush_input();
+    ring_.clear();
+}
+
+}  // namespace zuv

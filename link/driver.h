@@ -1,0 +1,60 @@
+#pragma once
+// The serial driver of one port, as the rest of the console reaches it: the six operations
+// of the original driver plus AsynchDrain, which returns once everything handed to
+// AsynchOut has left the line, so that every wait counts from the end of a frame.
+//
+// SerialDriver is the driver on a serial device path (COM1 and COM2 are two instances).
+// Received bytes are taken from the device when the console asks for them (AsynchInStat,
+// AsynchIn) and kept in the port's ring; nothing runs in the background.
+#include <memory>
+#include <string>
+
+#include "link/ring.h"
+#include "platform/serial_port.h"
+
+namespace zuv {
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual void AsynchInit(byte settings) = 0;
+    virtual void AsynchStop() = 0;
+    virtual void AsynchOut(byte b) = 0;
+    virtual int16 AsynchInStat() = 0;
+    virtual byte AsynchIn() = 0;
+    virtual void EmptyBuffer() = 0;
+    virtual void AsynchDrain() = 0;
+    // Why the last AsynchInit could not open the port; empty when it did.
+    virtual std::string open_error() const { return {}; }
+};
+
+// Line settings of a PC BIOS serial settings byte (0xC3: 4800 baud, 8N1).
+platform::LineSettings decode_settings(byte settings);
+
+class SerialDriver : public Driver {
+public:
+    explicit SerialDriver(std::string path) : path_(std::move(path)) {}
+    ~SerialDriver() override { AsynchStop(); }
+
+    void AsynchInit(byte settings) override;
+    void AsynchStop() override;
+    void AsynchOut(byte b) override;
+    int16 AsynchInStat() override;
+    byte AsynchIn() override;
+    void EmptyBuffer() override;
+    void AsynchDrain() override;
+    std::string open_error() const override { return error_; }
+
+    const std::string& path() const { return path_; }
+    bool is_open() const { return port_.is_open(); }
+
+private:
+    void collect();  // takes what the device has received into the ring
+
+    std::string path_;
+    std::string error_;
+    platform::SerialPort port_;
+    Ring ring_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,67 @@
+#pragma once
+// Messages to the device and the two reply forms.
+//
+// A message in memory is 0xFF, a type byte, a body that holds no 0xFF, and the end marker
+// 0xFF. On the wire the end marker is replaced by a checksum byte, the negated 8-bit sum of
+// type and body, and "**". Replies carry no framing: a reply is whatever has arrived when
+// the caller's wait ends.
+#include <span>
+#include <vector>
+#include <string_view>
+
+#include "config/config.h"
+#include "link/driver.h"
+
+namespace zuv {
+
+// Message types.
+namespace msg {
+constexpr byte kReset = 0x00;
+constexpr byte kImage = 0x01;
+constexpr byte kBeaconText = 0x02;
+constexpr byte kMorseText = 0x03;
+constexpr byte kRead = 0x04;
+constexpr byte kBeaconRequest = 0x05;
+constexpr byte kMorseRequest = 0x06;
+constexpr byte kInit = 0x07;
+constexpr byte kBlank = 0x09;
+constexpr byte kAttention = 0x0F;
+}  // namespace msg
+
+// A fixed message: type and body, laid out in memory with start byte and end marker.
+struct Message {
+    std::array<byte, 16> bytes{};
+    Message(byte type, std::string_view body);
+};
+
+const Message& reset_message();
+const Message& read_request();
+const Message& beacon_request();
+const Message& morse_request();
+const Message& init_message();
+const Message& blank_message();
+const Message& attention_message();
+
+// The checksum byte of the bytes after the start byte up to the end marker.
+byte checksum(std::span<const byte> type_and_body);
+
+// The frame of a message as it goes on the wire. The message ends at its first 0xFF after
+// byte 0, or at the end of the span.
+std::vector<byte> frame_of(std::span<const byte> message);
+
+// Frames a message and hands it to the port; returns once it has left the line.
+void send(Driver& port, std::span<const byte> message);
+inline void send(Driver& port, const Message& m) { send(port, m.bytes); }
+
+// Takes every waiting byte as a text into buf and drops the last one. At most
+// buf.size() - 1 characters are kept; the rest of the reply is taken and discarded.
+void receive(Driver& port, std::span<char> buf);
+
+// Takes the configuration reply into c's image, unpacks it and derives
+// comm_failure and the values of st that follow from the image.
+void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure);
+
+// The derivation after a good reply, on its own so that any image can be checked.
+void derive_from_image(config* c, ConfigState& st);
+
+}  // namespace zuv

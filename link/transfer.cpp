@@ -1,0 +1,109 @@
+#include "link/transfer.h"
+
+#include <cstring>
+#include <vector>
+
+#include "link/framing.h"
+
+namespace zuv {
+
+void read_hardware(Transfer t, config* c) {
+    Driver& port = *t.link.port;
+    port.EmptyBuffer();
+    send(port, read_request());
+    t.con.delay_ms(wait_ms::kReply);
+    receive_and_parse(port, c, t.st, t.link.comm_failure);
+    if (c->beacon != 0 && t.link.comm_failure == 0) {
+        send(port, beacon_request());
+        t.con.delay_ms(wait_ms::kReply);
+        receive(port, c->btext);
+    }
+    if (c->morse != 0 && t.link.comm_failure == 0) {
+        send(port, morse_request());
+        t.con.delay_ms(wait_ms::kReply);
+        receive(port, c->mtext);
+    }
+}
+
+void reread(Transfer t) {
+    t.con.delay_ms(wait_ms::kReply);
+    read_hardware(t, &t.st.hardware);
+    if (t.link.comm_failure == 1) {
+        t.con.delay_ms(wait_ms::kReply);
+        read_hardware(t, &t.st.hardware);
+    }
+}
+
+namespace {
+
+// A text message: start byte, type, the whole text, end marker. Sized for any text the
+// record can hold, so a text read from the device goes back whole.
+std::vector<byte> text_message(byte type, const std::array<char, kTextSize>& text) {
+    std::vector<byte> m{kMarker, type};
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
+        m.push_back(static_cast<byte>(text[i]));
+    m.push_back(kMarker);
+    return m;
+}
+
+}  // namespace
+
+void PERM_command(Transfer t, config* c) {
+    Driver& port = *t.link.port;
+    send(port, attention_message());
+    t.con.delay_ms(wait_ms::kReply);
+    send(port, c->cmsg);
+    t.st.cflag = 0;
+    if (c->beacon != 0) {
+        t.con.delay_ms(wait_ms::kBeforeBeacon);
+        send(port, text_message(msg::kBeaconText, c->btext));
+        t.st.bflag = 0;
+        t.con.delay_ms(wait_ms::kAfterBeacon);
+    }
+    if (c->morse != 0) {
+        t.con.delay_ms(wait_ms::kMorse);
+        send(port, text_message(msg::kMorseText, c->mtext));
+        t.st.mflag = 0;
+        t.con.delay_ms(wait_ms::kMorse);
+    }
+    t.st.clear_changed();
+}
+
+int16 COM_change(Transfer t, int16 comport) {
+    Link& link = t.link;
+    link.stop();
+    link.bind(comport);
+    link.port->AsynchInit(kSettings);
+    link.first = 0;
+    t.con.discard_keys();
+    link.port->EmptyBuffer();
+    send(*link.port, attention_message());
+    t.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
+    std::string why = link.port->open_error();
+    if (!why.empty()) t.con.put_glyphs(why);
+    reread(t);
+    if (link.comm_failure == 1) {
+        load_default(t.st.hardware);
+        return 1;
+    }
+    return 0;
+}
+
+int16 COM_find(Transfer t) {
+    if (COM_change(t, 1) == 0) return 1;
+    if (COM_change(t, 2) == 0) return 2;
+    t.con.cputs("\n\n\rUnable to detect module on either COM port.\n\r");
+    t.con.cputs("Ensure device is connected and powered.\n\rUse \"com\" command ");
+    t.con.cputs("to select a COM port.\n\n\r");
+    t.con.cputs("Press any key to continue ...  ");
+    t.con.discard_keys();
+    t.con.getch();
+    // The search ends on COM1, so that the port shown and the port open agree.
+    t.link.stop();
+    t.link.bind(1);
+    t.link.port->AsynchInit(kSettings);
+    t.link.first = 0;
+    return 1;
+}
+
+}  // namespace zuv

@@ -1,0 +1,35 @@
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <time.h>
+
+namespace platform {
+
+long long monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+long monotonic_ms() { return static_cast<long>(monotonic_us() / 1000); }
+
+bool sleep_until_us(long long deadline_us) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(deadline_us / 1000000);
+    ts.tv_nsec = static_cast<long>(deadline_us % 1000000) * 1000;
+    while (true) {
+        int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        if (rc == 0) return true;
+        if (rc == EINTR) return false;
+        return true;  // EINVAL and the like: a deadline in the past
+    }
+}
+
+std::tm local_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&now, &out);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Time for the console: a monotonic millisecond clock, a sleep that cannot busy-wait, and the
+// local time of day.
+#include <ctime>
+
+namespace platform {
+
+// Milliseconds on a monotonic clock, from an arbitrary start.
+long monotonic_ms();
+// Microseconds on the same clock, for pacing bytes on a line.
+long long monotonic_us();
+// Sleeps until the monotonic clock reaches deadline_us; returns early (false) only when a
+// signal arrived, so the caller can look at it and sleep on.
+bool sleep_until_us(long long deadline_us);
+// The broken-down local time now.
+std::tm local_time_now();
+
+}  // namespace platform

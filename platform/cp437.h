@@ -1,0 +1,19 @@
+#pragma once
+// Code page 437, the character set of the PC text screen, and its Unicode equivalents.
+// Every one of the 256 bytes has a glyph, so a byte shown through this table can never
+// reach a terminal as a control code.
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// The Unicode code point of the glyph of a code page 437 byte.
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// The code page 437 byte for a code point, when the code page has it.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t cp);
+
+// A plain ASCII stand-in for a glyph, for terminals without UTF-8.
+char cp437_to_ascii(std::uint8_t byte);
+
+}  // namespace platform

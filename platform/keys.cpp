@@ -1,0 +1,122 @@
+#include "platform/keys.h"
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// The key of a complete CSI ("ESC [") or SS3 ("ESC O") sequence. Terminals differ in which
+// of the two forms they send for cursor keys, so both are taken.
+int decode_sequence(const std::string& seq) {
+    if (seq.size() < 3) return kKeyUnknown;
+    char final = seq.back();
+    switch (final) {
+        case 'A': return kKeyUp;
+        case 'B': return kKeyDown;
+        case 'C': return kKeyRight;
+        case 'D': return kKeyLeft;
+        case 'H': return kKeyHome;
+        case 'F': return kKeyEnd;
+        default: break;
+    }
+    if (seq[1] == '[' && final == '~') {
+        std::string num = seq.substr(2, seq.size() - 3);
+        if (auto semi = num.find(';'); semi != std::string::npos) num.resize(semi);
+        if (num == "1" || num == "7") return kKeyHome;
+        if (num == "4" || num == "8") return kKeyEnd;
+        if (num == "3") return kKeyDelete;
+    }
+    return kKeyUnknown;
+}
+
+bool sequence_complete(const std::string& seq) {
+    if (seq.size() < 3) return false;
+    auto last = static_cast<unsigned char>(seq.back());
+    if (seq[1] == 'O') return true;
+    return last >= 0x40 && last <= 0x7E;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte, long now_ms) {
+    if (!seq_.empty()) {
+        if (seq_.size() == 1 && byte != '[' && byte != 'O') {
+            // ESC followed by an ordinary key: the Escape key, then that key.
+            seq_.clear();
+            keys_.push_back(kEsc);
+        } else {
+            seq_ += static_cast<char>(byte);
+            if (sequence_complete(seq_)) finish_sequence();
+            else if (seq_.size() > 16) seq_.clear();  // no terminal sends this: drop it
+            return;
+        }
+    }
+    if (byte == kEsc) {
+        utf8_need_ = 0;
+        seq_.assign(1, static_cast<char>(kEsc));
+        seq_start_ = now_ms;
+        return;
+    }
+    feed_utf8(byte);
+}
+
+void KeyDecoder::feed_utf8(std::uint8_t byte) {
+    if (utf8_need_ > 0 && (byte & 0xC0) == 0x80) {
+        utf8_cp_ = (utf8_cp_ << 6) | (byte & 0x3F);
+        if (--utf8_need_ == 0) {
+            auto b = unicode_to_cp437(utf8_cp_);
+            keys_.push_back(b ? *b : '?');
+        }
+        return;
+    }
+    if (utf8_need_ > 0) {  // a broken sequence stands for one unknown character
+        utf8_need_ = 0;
+        keys_.push_back('?');
+    }
+    if (byte < 0x80) {
+        keys_.push_back(byte);
+    } else if ((byte & 0xE0) == 0xC0) {
+        utf8_cp_ = byte & 0x1F;
+        utf8_need_ = 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+        utf8_cp_ = byte & 0x0F;
+        utf8_need_ = 2;
+    } else if ((byte & 0xF8) == 0xF0) {
+        utf8_cp_ = byte & 0x07;
+        utf8_need_ = 3;
+    } else {
+        keys_.push_back('?');
+    }
+}
+
+void KeyDecoder::finish_sequence() {
+    int key = decode_sequence(seq_);
+    seq_.clear();
+    if (key != kKeyUnknown) keys_.push_back(key);
+}
+
+void KeyDecoder::tick(long now_ms) {
+    if (seq_.size() == 1 && now_ms - seq_start_ >= kEscTimeoutMs) {
+        seq_.clear();
+        keys_.push_back(kEsc);
+    } else if (!seq_.empty() && now_ms - seq_start_ >= kEscTimeoutMs * 4) {
+        seq_.clear();  // a sequence cut short on the line
+    }
+}
+
+long KeyDecoder::pending_timeout(long now_ms) const {
+    if (seq_.empty()) return -1;
+    long limit = seq_.size() == 1 ? kEscTimeoutMs : kEscTimeoutMs * 4;
+    long left = seq_start_ + limit - now_ms;
+    return left < 0 ? 0 : left;
+}
+
+int KeyDecoder::pop_key() {
+    int k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+}  // namespace platform

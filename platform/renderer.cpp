@@ -1,0 +1,152 @@
+#include "platform/renderer.h"
+
+#include <term.h>
+#include <curses.h>
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// PC colour index to ANSI colour index.
+constexpr std::array<int, 16> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::string cap(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
+}
+
+std::string param(const std::string& fmt, int a, int b = 0) {
+    if (fmt.empty()) return {};
+    char* s = tiparm(fmt.c_str(), a, b);
+    return s ? std::string(s) : std::string();
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::optional<TermCaps> TermCaps::load(const char* term) {
+    int err = 0;
+    if (setupterm(term, 1, &err) != OK) return std::nullopt;
+    TermCaps c;
+    c.cup = cap("cup");
+    if (c.cup.empty()) return std::nullopt;
+    c.sgr0 = cap("sgr0");
+    c.setaf = cap("setaf");
+    c.setab = cap("setab");
+    c.blink = cap("blink");
+    c.bold = cap("bold");
+    c.clear = cap("clear");
+    c.civis = cap("civis");
+    c.cnorm = cap("cnorm");
+    c.el = cap("el");
+    c.colors = tigetnum("colors");
+    c.auto_margin = tigetflag("am") > 0;
+    c.eat_newline = tigetflag("xenl") > 0;
+    return c;
+}
+
+std::string TermCaps::move(int row, int col) const { return param(cup, row - 1, col - 1); }
+
+std::string TermCaps::attr(std::uint8_t pc_attr) const {
+    int fg = kPcToAnsi[pc_attr & 0x0F];
+    int bg = kPcToAnsi[(pc_attr >> 4) & 0x07];
+    std::string out = sgr0;
+    if (fg >= 8 && colors < 16) {
+        out += bold;
+        fg -= 8;
+    }
+    out += param(setaf, fg);
+    out += param(setab, bg);
+    if (pc_attr & 0x80) out += blink;
+    return out;
+}
+
+void Renderer::set_attr(std::string& out, std::uint8_t attr) {
+    if (term_attr_ == attr) return;
+    out += caps_.attr(attr);
+    term_attr_ = attr;
+}
+
+void Renderer::move_to(std::string& out, int row, int col) {
+    if (term_row_ == row && term_col_ == col) return;
+    out += caps_.move(row, col);
+    term_row_ = row;
+    term_col_ = col;
+}
+
+void Renderer::put_cell(std::string& out, const Cell& c) {
+    set_attr(out, c.attr);
+    if (utf8_)
+        append_utf8(out, cp437_to_unicode(c.ch));
+    else
+        out += cp437_to_ascii(c.ch);
+    // After the last column the terminal's cursor is in a state of its own; move explicitly.
+    if (++term_col_ > ScreenModel::kCols) term_row_ = term_col_ = 0;
+}
+
+std::string Renderer::frame(const ScreenModel& model) {
+    std::string out;
+    if (!known_) {
+        out += caps_.sgr0;
+        out += caps_.clear;
+        term_attr_.reset();
+        term_row_ = term_col_ = 0;
+    }
+    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+        for (int col = 1; col <= ScreenModel::kCols; ++col) {
+            const Cell& c = model.cell(col, row);
+            Cell& s = shown_[(row - 1) * ScreenModel::kCols + (col - 1)];
+            if (known_ && s == c) continue;
+            // A terminal without the eat-newline glitch scrolls after the bottom-right cell.
+            bool last = row == ScreenModel::kRows && col == ScreenModel::kCols;
+            if (last && caps_.auto_margin && !caps_.eat_newline) continue;
+            move_to(out, row, col);
+            put_cell(out, c);
+            s = c;
+        }
+    }
+    known_ = true;
+    move_to(out, model.row(), model.col());
+    return out;
+}
+
+std::string Renderer::too_small(int cols, int rows) {
+    known_ = false;
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "zuvcfg needs a terminal of at least 80x25; this one is %dx%d.", cols, rows);
+    return caps_.sgr0 + caps_.clear + text;
+}
+
+std::string Renderer::leave(const ScreenModel& model) {
+    std::string out = caps_.sgr0 + caps_.cnorm;
+    term_attr_.reset();
+    int row = model.row();
+    if (model.col() > 1) ++row;
+    if (row <= ScreenModel::kRows) {
+        out += caps_.move(row, 1);
+    } else {
+        out += caps_.move(ScreenModel::kRows, 1);
+        out += "\r\n";
+    }
+    term_row_ = term_col_ = 0;
+    return out;
+}
+
+}  // namespace platform

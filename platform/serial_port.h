@@ -1,0 +1,61 @@
+#pragma once
+// A serial device opened through POSIX termios, as the link driver uses it.
+//
+// open() takes the device for this program alone (O_NOCTTY, an exclusive flock), saves its
+// termios record and puts it in raw mode at the given line settings with no flow control.
+// close() drains what was written, puts the saved record back and releases the device.
+// A device that fails while open (a USB adapter pulled: EIO, hang-up) is marked dead: reads
+// then give nothing and writes send nothing, so no caller can spin on it.
+//
+// Writes return at once; drain() returns when the bytes have left the line, waiting for the
+// device driver and, where the device itself does not pace the line (a pseudo-terminal),
+// for the time the bytes need at the line's baud rate.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+namespace platform {
+
+struct LineSettings {
+    int baud = 4800;
+    char parity = 'N';  // 'N', 'O' or 'E'
+    int stop_bits = 1;
+    int data_bits = 8;
+    // Bit times per character on the line: start, data, parity, stop.
+    int bits_per_char() const { return 1 + data_bits + (parity == 'N' ? 0 : 1) + stop_bits; }
+};
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort() { close(); }
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // false, with a short reason in *why ("cannot open PATH: REASON"), when it fails.
+    bool open(const std::string& path, const LineSettings& line, std::string* why);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+    bool dead() const { return dead_; }
+    int fd() const { return fd_; }
+
+    // Reads what has arrived, without waiting. Returns the number of bytes (0 if none).
+    std::size_t read_some(std::uint8_t* buf, std::size_t len);
+    void write_byte(std::uint8_t b);
+    void drain();
+    // Discards what the device has received and not yet handed over.
+    void flush_input();
+
+private:
+    void mark_dead();
+
+    int fd_ = -1;
+    bool dead_ = false;
+    bool saved_ok_ = false;
+    termios saved_{};
+    LineSettings line_{};
+    long long line_free_us_ = 0;  // when the bytes written so far have left the line
+};
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+
+#include "platform/clock.h"
+#include "platform/line_editor.h"
+
+namespace platform {
+namespace {
+
+volatile sig_atomic_t g_exit_signal = 0;
+volatile sig_atomic_t g_winch = 0;
+volatile sig_atomic_t g_tstp = 0;
+int g_signal_pipe[2] = {-1, -1};
+
+void on_signal(int sig) {
+    int saved = errno;
+    if (sig == SIGWINCH) g_winch = 1;
+    else if (sig == SIGTSTP) g_tstp = 1;
+    else g_exit_signal = sig;
+    char b = 0;
+    if (g_signal_pipe[1] >= 0) (void)!write(g_signal_pipe[1], &b, 1);
+    errno = saved;
+}
+
+void install_signals() {
+    if (g_signal_pipe[0] < 0 && pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP}) sigaction(sig, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void drain_signal_pipe() {
+    char buf[64];
+    while (g_signal_pipe[0] >= 0 && read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* cs = nl_langinfo(CODESET);
+    return cs && std::strcmp(cs, "UTF-8") == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
+    bool utf8 = locale_is_utf8();
+    auto caps = TermCaps::load(nullptr);
+    if (!caps) {
+        const char* term = std::getenv("TERM");
+        *why = std::string("terminal type '") + (term ? term : "") +
+               "' is not known to terminfo or cannot place the cursor";
+        return nullptr;
+    }
+    std::unique_ptr<TerminalConsole> con(
+        new TerminalConsole(Renderer(*caps, utf8), isatty(0) == 1, isatty(1) == 1));
+    return con;
+}
+
+TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
+    : renderer_(std::move(renderer)), tty_in_(tty_in), tty_out_(tty_out) {
+    install_signals();
+    if (tty_in_ && tcgetattr(0, &saved_) == 0) enter_raw();
+    update_size();
+}
+
+TerminalConsole::~TerminalConsole() {
+    write_out(renderer_.leave(screen_));
+    leave_raw();
+}
+
+void TerminalConsole::enter_raw() {
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw_ = tcsetattr(0, TCSAFLUSH, &raw) == 0;
+}
+
+void TerminalConsole::leave_raw() {
+    if (raw_) tcsetattr(0, TCSAFLUSH, &saved_);
+    raw_ = false;
+}
+
+void TerminalConsole::update_size() {
+    winsize ws{};
+    if (tty_out_ && ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols_ = ws.ws_col;
+        rows_ = ws.ws_row;
+    }
+}
+
+void TerminalConsole::write_out(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{1, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            return;  // the terminal is gone: keep running on what the program holds
+        }
+    }
+}
+
+void TerminalConsole::present() {
+    if (cols_ < ScreenModel::kCols || rows_ < ScreenModel::kRows)
+        write_out(renderer_.too_small(cols_, rows_));
+    else
+        write_out(renderer_.frame(screen_));
+}
+
+void TerminalConsole::suspend() {
+    write_out(renderer_.leave(screen_));
+    bool was_raw = raw_;
+    leave_raw();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Here again after fg.
+    install_signals();
+    if (was_raw && tcgetattr(0, &saved_) == 0) enter_raw();
+    update_size();
+    renderer_.invalidate();
+    present();
+}
+
+void TerminalConsole::handle_signals() {
+    drain_signal_pipe();
+    if (g_exit_signal) throw ProgramExit{1};
+    if (g_tstp) {
+        g_tstp = 0;
+        suspend();
+    }
+    if (g_winch) {
+        g_winch = 0;
+        update_size();
+        renderer_.invalidate();
+        present();
+    }
+}
+
+void TerminalConsole::pump(int timeout_ms) {
+    pollfd fds[2] = {{0, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    long pending = keys_.pending_timeout(monotonic_ms());
+    if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms))
+        timeout_ms = static_cast<int>(pending);
+    int rc = poll(fds, 2, timeout_ms);
+    handle_signals();
+    if (rc > 0 && (fds[0].revents & POLLNVAL)) throw ProgramExit{1};
+    if (rc > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        unsigned char buf[256];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw ProgramExit{1};
+        long now = monotonic_ms();
+        for (ssize_t i = 0; i < n; ++i) keys_.feed(buf[i], now);
+    }
+    keys_.tick(monotonic_ms());
+}
+
+bool TerminalConsole::kbhit() {
+    present();
+    if (!keys_.has_key()) pump(0);
+    return keys_.has_key();
+}
+
+int TerminalConsole::next_key() {
+    while (!keys_.has_key()) pump(-1);
+    return keys_.pop_key();
+}
+
+int TerminalConsole::getch() {
+    present();
+    return next_key();
+}
+
+std::string TerminalConsole::read_line(std::size_t max_len) {
+    LineEditor editor(history_);
+    editor.begin(screen_, max_len);
+    while (true) {
+        present();
+        switch (editor.handle(screen_, next_key())) {
+            case LineEditor::Result::kDone:
+                present();
+                return editor.line();
+            case LineEditor::Result::kEndOfInput:
+                throw ProgramExit{1};
+            case LineEditor::Result::kEditing:
+                break;
+        }
+    }
+}
+
+void TerminalConsole::delay_ms(int ms) {
+    present();
+    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    while (!sleep_until_us(deadline)) handle_signals();
+    handle_signals();
+}
+
+std::tm TerminalConsole::local_time() { return local_time_now(); }
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// The console on a real terminal: the screen model drawn through terminfo (renderer.h), keys
+// read from standard input in raw mode, and the signals a terminal program meets.
+//
+// The terminal's own modes are saved when the console opens and restored when it closes,
+// whichever way the program ends; no alternate screen is used, so the console's last lines
+// stay on the terminal. SIGINT, SIGTERM and SIGHUP end the program (ProgramExit) from the
+// next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a resize
+// redraws, and a terminal under 80x25 shows a notice until it is large enough again.
+#include <memory>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/renderer.h"
+
+namespace platform {
+
+class TerminalConsole : public Console {
+public:
+    // nullptr, with the reason in *why, when the terminal cannot be used.
+    static std::unique_ptr<TerminalConsole> open(std::string* why);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    bool kbhit() override;
+    int getch() override;
+    std::string read_line(std::size_t max_len) override;
+    void delay_ms(int ms) override;
+    std::tm local_time() override;
+    void present() override;
+
+private:
+    TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
+    void enter_raw();
+    void leave_raw();
+    // Waits up to timeout_ms (-1: no limit) for input or a signal and takes what came.
+    void pump(int timeout_ms);
+    void handle_signals();
+    void suspend();
+    void update_size();
+    void write_out(const std::string& bytes);
+    int next_key();
+
+    Renderer renderer_;
+    KeyDecoder keys_;
+    std::vector<std::string> history_;
+    bool tty_in_, tty_out_;
+    bool raw_ = false;
+    termios saved_{};
+    int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
+};
+
+}  // namespace platform

@@ -1,0 +1,255 @@
+#include "screen/config_screen.h"
+
+#include <string_view>
+
+#include "screen/attributes.h"
+
+namespace zuv {
+namespace {
+
+constexpr int kValueCol = 35;
+constexpr int kTimeCol = 50;
+
+// Command numbers, which index the change marks.
+enum Mark {
+    kB = 1, kBT = 2, kTXDP = 3, kCW = 5, kCWI = 6, kMYC = 11, kMYS = 12, kPER = 13,
+    kPOS = 15, kPTT = 16, kTELE = 19, kTXD = 20, kVIA = 21, kAUTO = 22, kQUIET = 24, kSTR = 27,
+};
+
+class Drawer {
+public:
+    Drawer(platform::Console& con, const ScreenInputs& in, const config& c)
+        : con_(con), in_(in), c_(c), jex_(in.st.zuv_or_jex != 0) {}
+
+    void draw();
+
+private:
+    // Label in the normal attribute, then the cursor at the value column in the item's.
+    void label(const char* text, int mark) {
+        blinky(con_, in_.blink_opt, 0);
+        con_.cputs(text);
+        value_at(kValueCol, mark);
+    }
+    void value_at(int col, int mark) {
+        con_.gotoxy(col, con_.wherey());
+        blinky(con_, in_.blink_opt, in_.st.changed[static_cast<std::size_t>(mark)]);
+    }
+    void number(int16 v) { con_.cprintf("%d", v); }
+    void hms(long t) {
+        con_.gotoxy(kTimeCol, con_.wherey());
+        auto h = static_cast<unsigned>(t / 3600);
+        long r = t - 3600L * h;
+        con_.cprintf("(%02u:%02u:%02u hh:mm:ss)", h, static_cast<unsigned>(r / 60),
+                     static_cast<unsigned>(r % 60));
+    }
+    void mmss(long t) {
+        con_.gotoxy(kTimeCol, con_.wherey());
+        con_.cprintf("(   %02u:%02u    mm:ss)", static_cast<unsigned>(t / 60),
+                     static_cast<unsigned>(t % 60));
+    }
+    byte at(int pos) const { return c_.cmsg[static_cast<std::size_t>(pos)]; }
+
+    void header();
+    void call_sign(int entry);
+    void path();
+    void hops(int from, int to, bool* ended);
+    void symbol();
+    void intervals();
+    void beacon_text();
+    void command_list();
+
+    platform::Console& con_;
+    const ScreenInputs& in_;
+    const config& c_;
+    bool jex_;
+};
+
+void Drawer::header() {
+    con_.gotoxy(1, 1);
+    con_.cputs(jex_ ? "  JEX Configuration v1.07" : "  ZUV Configuration v1.07");
+    con_.gotoxy(35, 1);
+    con_.cprintf("COM%d", in_.comport);
+    con_.gotoxy(45, 1);
+    con_.cputs(jex_ ? "\"JEX\"" : "\"ZUV\"");
+    if (in_.comm_failure == 0) {
+        con_.gotoxy(66, 1);
+        con_.cputs("Comm Link OK");
+    } else {
+        con_.gotoxy(61, 1);
+        blinky(con_, in_.blink_opt, 1);
+        con_.cputs("Comm Link FAILURE");
+        blinky(con_, in_.blink_opt, 0);
+    }
+    con_.cputs("\n\r ");
+    con_.cputs(std::string(77, '=').c_str());
+}
+
+// The call sign of an address entry without its padding, and its SSID when not 0.
+void Drawer::call_sign(int entry) {
+    int base = img::entry(entry);
+    for (int i = 0; i < img::kCallLen && at(base + i) != ' '; ++i)
+        con_.put_glyphs(std::string_view(reinterpret_cast<const char*>(&c_.cmsg[static_cast<std::size_t>(base + i)]), 1));
+    if (byte ssid = at(base + img::kSsid); ssid != 0) con_.cprintf("-%d", ssid);
+}
+
+// Hops from..to, each after the one before while it exists; *ended once one is the last.
+void Drawer::hops(int from, int to, bool* ended) {
+    for (int k = from; k <= to; ++k) {
+        call_sign(k);
+        if (at(img::entry(k) + img::kCont) == 0) {
+            *ended = true;
+            return;
+        }
+        if (k < to) con_.cputs(", ");
+    }
+}
+
+void Drawer::path() {
+    label("  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ", kVIA);
+    // The path stands on the row below its label, from column 4, not at the value column.
+    con_.gotoxy(4, con_.wherey());
+    if (at(img::kPathCont) == 0) {
+        con_.cputs("-- NONE --");
+        return;
+    }
+    bool ended = false;
+    if (!jex_) {
+        hops(1, img::kMaxHopsZuv, &ended);
+        return;
+    }
+    con_.cputs("(1-3) \xC4\x10 ");
+    hops(1, 3, &ended);
+    con_.cputs("\n\r   (4-7) \xC4\x10 ");
+    if (!ended) hops(4, img::kMaxHopsJex, &ended);
+}
+
+void Drawer::symbol() {
+    label("\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]", kMYS);
+    con_.cputs("\"");
+    con_.put_glyphs(std::string_view(&c_.symbol, 1));
+    con_.cputs("\"  ");
+    if (in_.st.symHL == 1) {
+        con_.cputs("(alternate)\n\r");
+    } else if (in_.st.symHL == 2) {
+        con_.cputs("(w/ alphanumeric overlay \"");
+        con_.put_glyphs(std::string_view(&c_.symtable, 1));
+        con_.cputs("\")\n\r");
+    } else {
+        con_.cputs("(primary)\n\r");
+    }
+}
+
+void Drawer::beacon_text() {
+    const char* prefix = jex_ ? "\n\r     \xB3  " : "\n\r  \xB3  ";
+    label(jex_ ? "\n\r     \xB3  BText <text>\n\r     \xB3  " : "\n\r  \xB3  BText <text>\n\r  \xB3  ",
+          kBT);
+    // The text follows its prefix directly, not at the value column.
+    con_.gotoxy(jex_ ? 9 : 6, con_.wherey());
+    con_.cputs("\"");
+    bool broken = false;
+    for (std::size_t i = 0; i < c_.btext.size() && c_.btext[i] != '\0'; ++i) {
+        char ch = c_.btext[i];
+        con_.put_glyphs(std::string_view(&ch, 1));
+        if (!broken && ((i > 40 && ch == ' ') || i > 60)) {
+            broken = true;
+            blinky(con_, in_.blink_opt, 0);
+            con_.cputs(prefix);
+            blinky(con_, in_.blink_opt, in_.st.changed[kBT]);
+        }
+    }
+    con_.cputs("\"");
+}
+
+void Drawer::intervals() {
+    const config& c = c_;
+    label("  TXDelay [n]*10 msec", kTXD);
+    con_.cprintf("%d milliseconds\n\r", c.txsync * 20 / 3);
+    if (jex_) {
+        label("  TXDP [n]*10 msec", kTXDP);
+        con_.cprintf("%d milliseconds\n\r", c.txdp * 20 / 3);
+    }
+    label("  PERiod [n]*1 sec", kPER);
+    number(c.dtime0);
+    mmss(c.dtime0);
+
+    long per = c.dtime0;
+    long pos = per * c.posit;
+    // On the JEX encoder the other intervals count position reports; a position interval of
+    // 0 (only a device's own image can hold one) leaves them without a time.
+    long base = jex_ ? pos : per;
+    label(jex_ ? "\n\r  \xC0- POSition [n]*\"PER\"" : "\n\r  \xC3- POSition [n]*\"PER\"", kPOS);
+    number(c.posit);
+    if (c.posit != 0) hms(pos);
+    if (!jex_ && c.posit != 0) {
+        label("\n\r  \xB3  STRing <NMEA string>", kSTR);
+        con_.cputs("\"");
+        con_.put_glyphs(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
+                                         img::kFilterLen));
+        con_.cputs("\"");
+    }
+    label(jex_ ? "\n\r     \xC3- TELEmetry [n] [2|5]" : "\n\r  \xC3- TELEmetry [n]", kTELE);
+    number(c.tele);
+    if (jex_) con_.cputs(in_.st.ad25 <= 3 ? " (2 CH)" : " (5 CH)");
+    if (c.tele != 0 && base * c.tele != 0) hms(base * c.tele);
+
+    label(jex_ ? "\n\r     \xC3- Beacon [n]" : "\n\r  \xC3- Beacon [n]", kB);
+    number(c.beacon);
+    if (c.beacon != 0 && base * c.beacon != 0) hms(base * c.beacon);
+    if (c.beacon != 0) beacon_text();
+
+    if (!jex_) {
+        label("\n\r  \xC0- CWid [n]", kCW);
+        number(c.morse);
+        if (c.morse != 0) hms(per * c.morse);
+        if (c.morse != 0) {
+            label("\n\r     CWIdtext <text>", kCWI);
+            con_.cputs("\"");
+            std::size_t n = 0;
+            while (n < c.mtext.size() && c.mtext[n] != '\0') ++n;
+            con_.put_glyphs(std::string_view(c.mtext.data(), n));
+            con_.cputs("\"");
+        }
+        return;
+    }
+    label("\n\r     \xC0- AUTO [n]", kAUTO);
+    number(c.auto1);
+    if (c.auto1 != 0 && base * c.auto1 != 0) hms(base * c.auto1);
+    label("\n\r  QUIET [n]*5 sec", kQUIET);
+    number(c.quiet1);
+    if (c.quiet1 != 0) mmss(5L * c.quiet1);
+}
+
+void Drawer::command_list() {
+    blinky(con_, in_.blink_opt, 0);
+    con_.cputs("\n\n\rAllowed commands (\"H <cmd>\" for context help):\n\r");
+    if (jex_) {
+        con_.cputs("  AUTO, B, BLINK, BT, COM, DISP, GPS, H, INIT, MODE, MYC, MYS,\n\r");
+        con_.cputs("  PER, PERM, PTT, Q, QUIET, RESET, TELE, TXD, TXDP, VIA\n\n\r");
+    } else {
+        con_.cputs("  B, BLINK, BT, COM, CW, CWI, DISP, GPS, H, INIT, MODE, MYC, MYS,\n\r");
+        con_.cputs("  PER, PERM, POS, PTT, Q, RESET, STR, TELE, TXD, VIA\n\n\r");
+    }
+}
+
+void Drawer::draw() {
+    blinky(con_, in_.blink_opt, 0);
+    con_.clrscr();
+    header();
+    label("\n\r  MYCall [xxxxxx][-n]", kMYC);
+    call_sign(0);
+    con_.cputs("\n\r");
+    path();
+    label("\n\r  PTT [0|1]", kPTT);
+    con_.cputs((c_.flag1 & kFlagPttLow) ? "0 (active low)" : "1 (active high)");
+    symbol();
+    intervals();
+    command_list();
+}
+
+}  // namespace
+
+void display_config(platform::Console& con, const ScreenInputs& in, const config* c) {
+    Drawer(con, in, *c).draw();
+}
+
+}  // namespace zuv

@@ -1,0 +1,22 @@
+#pragma once
+// The configuration screen: the whole record, the link state, the unsaved items in the
+// unsaved attribute and the commands allowed on the device type. Drawn from scratch every
+// time; it reads the record and changes nothing. Bytes from the image and the texts are
+// shown as their glyphs, so nothing a device sends can act on the terminal.
+#include "config/config.h"
+#include "platform/console.h"
+
+namespace zuv {
+
+struct ScreenInputs {
+    const ConfigState& st;
+    int16 comport;
+    int16 comm_failure;
+    int16 blink_opt;
+};
+
+// Ends with the normal attribute and the cursor at column 1, two rows below the command
+// list, where the prompt goes.
+void display_config(platform::Console& con, const ScreenInputs& in, const config* c);
+
+}  // namespace zuv

@@ -1,0 +1,209 @@
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace e2e {
+namespace {
+
+long now_ms() {
+    using namespace std::chrono;
+    return static_cast<long>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto* t = static_cast<Terminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE || prop == VTERM_PROP_ALTSCREEN)
+        t->on_prop(prop, val->boolean != 0);
+    return 1;
+}
+
+VTermScreenCallbacks make_callbacks() {
+    VTermScreenCallbacks cb{};
+    cb.settermprop = settermprop;
+    return cb;
+}
+const VTermScreenCallbacks kCallbacks = make_callbacks();
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp == 0) cp = ' ';
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string zuvcfg_path() { return ZUVCFG_BIN; }
+std::string zuvsim_path() { return ZUVSIM_BIN; }
+
+Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   int rows, int cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("ZUVCFG_COM1");
+        unsetenv("ZUVCFG_COM2");
+        for (const auto& e : env) putenv(strdup(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK | O_CLOEXEC);
+}
+
+Terminal::~Terminal() {
+    if (!status_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (vt_) vterm_free(vt_);
+}
+
+void Terminal::on_prop(int prop, bool value) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) cursor_visible_ = value;
+    if (prop == VTERM_PROP_ALTSCREEN && value) used_altscreen_ = true;
+}
+
+bool Terminal::pump(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+void Terminal::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else pump(10);
+    }
+}
+
+bool Terminal::wait_until(const std::function<bool()>& cond, int ms) {
+    long deadline = now_ms() + ms;
+    while (!cond()) {
+        long left = deadline - now_ms();
+        if (left <= 0) return false;
+        pump(static_cast<int>(left < 50 ? left : 50));
+    }
+    return true;
+}
+
+bool Terminal::wait_text(const std::string& utf8, int ms) {
+    return wait_until([&] { return screen_text().find(utf8) != std::string::npos; }, ms);
+}
+
+void Terminal::settle(int quiet_ms, int ms) {
+    long deadline = now_ms() + ms;
+    while (now_ms() < deadline && pump(quiet_ms)) {
+    }
+}
+
+std::string Terminal::row(int r) const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    std::string out;
+    for (int c = 0; c < cols; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+        append_utf8(out, cell.chars[0]);
+    }
+    return out;
+}
+
+std::string Terminal::screen_text() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    std::string out;
+    for (int r = 1; r <= rows; ++r) out += row(r) + "\n";
+    return out;
+}
+
+CellView Terminal::cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+    CellView v;
+    v.ch = c.chars[0] ? c.chars[0] : U' ';
+    if (VTERM_COLOR_IS_INDEXED(&c.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) v.fg = c.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) v.bg = c.bg.indexed.idx;
+    v.blink = c.attrs.blink;
+    v.bold = c.attrs.bold;
+    return v;
+}
+
+int Terminal::cursor_row() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
+int Terminal::cursor_col() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+std::optional<int> Terminal::wait_exit(int ms) {
+    if (status_) return status_;
+    long deadline = now_ms() + ms;
+    while (true) {
+        pump(20);
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            while (pump(20)) {
+            }
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return status_;
+        }
+        if (now_ms() > deadline) return std::nullopt;
+    }
+}
+
+void Terminal::resize(int rows, int cols) {
+    vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+}  // namespace e2e

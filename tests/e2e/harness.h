@@ -1,0 +1,76 @@
+#pragma once
+// Runs a program in a pseudo-terminal and reads its screen through libvterm, a real
+// terminal emulator: characters, colours, blink and the cursor per cell. Every wait has a
+// deadline; nothing sleeps for a fixed time.
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+struct CellView {
+    char32_t ch = ' ';
+    int fg = -1;  // ANSI colour index, -1 for the default
+    int bg = -1;
+    bool blink = false;
+    bool bold = false;
+};
+
+class Terminal {
+public:
+    Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+             int rows = 25, int cols = 80);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void send(const std::string& bytes);
+    // Takes the program's output for up to ms milliseconds, until cond holds.
+    bool wait_until(const std::function<bool()>& cond, int ms = 5000);
+    bool wait_text(const std::string& utf8, int ms = 5000);
+    // Takes output until none has come for quiet_ms (bounded by ms).
+    void settle(int quiet_ms = 150, int ms = 3000);
+
+    std::string row(int r) const;  // 1-based, UTF-8, trailing blanks kept
+    std::string screen_text() const;
+    CellView cell(int row, int col) const;
+    int cursor_row() const;
+    int cursor_col() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool used_altscreen() const { return used_altscreen_; }
+
+    // Bytes the program wrote to the terminal so far.
+    const std::string& output() const { return output_; }
+    pid_t pid() const { return pid_; }
+    int master() const { return master_; }
+
+    // Exit status of the program, once it has ended within ms; nullopt if it has not.
+    std::optional<int> wait_exit(int ms = 5000);
+    void resize(int rows, int cols);
+
+    // Internal: libvterm callbacks.
+    void on_prop(int prop, bool value);
+
+private:
+    bool pump(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::string output_;
+    std::optional<int> status_;
+    bool cursor_visible_ = true;
+    bool used_altscreen_ = false;
+};
+
+std::string zuvcfg_path();
+std::string zuvsim_path();
+
+}  // namespace e2e
