@@ -1,0 +1,195 @@
+#include "sim/device.h"
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kMarker = 0xFF;
+
+const Bytes kDefaultImage = {0xFF, 0x01, 0x41, 0x50, 0x04, 0x02, 0x20, 0x01, 0x06, 0x00, 0x00,
+                             0x02, 0x3C, 0x00, 0x0F, 0x47, 0x50, 0x52, 0x4D, 0x43, 0x2F, 0x2F,
+                             0x4E, 0x4F, 0x43, 0x41, 0x4C, 0x4C, 0x00, 0x00, 0xFF};
+
+std::string hex(const std::string& s) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : s) {
+        std::snprintf(b, sizeof b, "%02X", c);
+        out += b;
+    }
+    return out;
+}
+
+std::optional<std::string> unhex(const std::string& s) {
+    if (s.size() % 2) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        unsigned v = 0;
+        if (std::sscanf(s.c_str() + i, "%2X", &v) != 1) return std::nullopt;
+        out += static_cast<char>(v);
+    }
+    return out;
+}
+
+std::string name_of(const Bytes& f) {
+    if (f[0] == '$') return "GPS test sentence";
+    switch (f[1]) {
+        case 0x00: return "reset message";
+        case 0x01: return "image message";
+        case 0x02: return "beacon text message";
+        case 0x03: return "CW ID text message";
+        case 0x04: return "read request";
+        case 0x05: return "beacon text request";
+        case 0x06: return "CW ID text request";
+        case 0x07: return "init message";
+        case 0x09: return "blank message";
+        case 0x0F: return "attention message";
+        default: return "unknown message";
+    }
+}
+
+// A frame ends with its checksum and "**"; the checksum decides where, since a text may
+// hold "**" itself.
+bool frame_complete(const Bytes& p) {
+    if (p.size() < 4 || p[p.size() - 1] != '*' || p[p.size() - 2] != '*') return false;
+    unsigned sum = 0;
+    for (std::size_t i = 1; i + 2 < p.size(); ++i) sum += p[i];
+    return (sum & 0xFF) == 0;
+}
+
+}  // namespace
+
+Eeprom default_eeprom(Type type) {
+    Eeprom e;
+    e.image = kDefaultImage;
+    if (type == Type::kZuv) {
+        e.image[8] = 0x02;  // ZUV module, PTT active low
+        e.image[11] = 60;   // TELE 60
+    }
+    return e;
+}
+
+std::string to_text(const Eeprom& e) {
+    std::string img(e.image.begin(), e.image.end());
+    return "image " + hex(img) + "\nbeacon " + hex(e.beacon) + "\nmorse " + hex(e.morse) + "\n";
+}
+
+std::optional<Eeprom> from_text(const std::string& text) {
+    std::istringstream in(text);
+    std::string key, value;
+    Eeprom e;
+    bool have_image = false;
+    while (in >> key) {
+        std::getline(in, value);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        auto bytes = unhex(value);
+        if (!bytes) return std::nullopt;
+        if (key == "image") {
+            e.image.assign(bytes->begin(), bytes->end());
+            have_image = e.image.size() >= 5;
+        } else if (key == "beacon") {
+            e.beacon = *bytes;
+        } else if (key == "morse") {
+            e.morse = *bytes;
+        }
+    }
+    if (!have_image) return std::nullopt;
+    return e;
+}
+
+std::vector<Frame> Device::feed(std::uint8_t b, long long t_us) {
+    constexpr long long kGapUs = 50000;  // the console leaves at least 100 ms between frames
+    std::vector<Frame> out;
+    if (!pending_.empty() && (t_us - last_us_ > kGapUs || pending_.size() > 400)) {
+        Frame bad;
+        bad.bytes = std::exchange(pending_, {});
+        bad.name = "broken frame";
+        out.push_back(std::move(bad));
+    }
+    last_us_ = t_us;
+    if (pending_.empty() && b != kMarker && b != '$') return out;  // line noise
+    pending_.push_back(b);
+    if (frame_complete(pending_)) {
+        Frame f;
+        f.bytes = std::exchange(pending_, {});
+        f.name = name_of(f.bytes);
+        f.checksum_ok = true;
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+Bytes Device::config_reply() const {
+    // 'A' 'P' and the image from byte 4 through the continuation byte of its last entry.
+    Bytes r = {'A', 'P'};
+    std::size_t end = 4;
+    while (end < eeprom_.image.size() && eeprom_.image[end] != kMarker) ++end;
+    r.insert(r.end(), eeprom_.image.begin() + 4, eeprom_.image.begin() + static_cast<long>(end));
+    return r;
+}
+
+Bytes Device::text_reply(const std::string& text) {
+    Bytes r(text.begin(), text.end());
+    r.push_back('\r');  // the one byte after the text, which the console drops
+    return r;
+}
+
+Bytes Device::answer(const Frame& f, bool* burst) {
+    *burst = false;
+    if (!f.checksum_ok || f.bytes[0] == '$') return {};
+    std::uint8_t type = f.bytes[1];
+    Bytes body(f.bytes.begin() + 2, f.bytes.end() - 3);
+    command_mode_ = type != 0x00;
+    if (fault_ == Fault::kSilent) return {};
+    switch (type) {
+        case 0x01: {
+            Bytes img = {kMarker, 0x01};
+            img.insert(img.end(), body.begin(), body.end());
+            img.push_back(kMarker);
+            eeprom_.image = img;
+            dirty_ = true;
+            return {};
+        }
+        case 0x02:
+            eeprom_.beacon.assign(body.begin(), body.end());
+            dirty_ = true;
+            return {};
+        case 0x03:
+            eeprom_.morse.assign(body.begin(), body.end());
+            dirty_ = true;
+            return {};
+        case 0x04: {
+            if (fault_ == Fault::kAnswerSecond && reads_++ == 0) return {};
+            Bytes r = config_reply();
+            if (fault_ == Fault::kGarbage) {
+                for (auto& c : r) c = static_cast<std::uint8_t>(c * 7 + 3);
+                r[0] = 'Z';
+            } else if (fault_ == Fault::kTruncated) {
+                r.resize(r.size() / 2);
+            } else if (fault_ == Fault::kOversize) {
+                for (int i = 0; i < 300; ++i) r.push_back(static_cast<std::uint8_t>(i));
+                *burst = true;
+            }
+            return r;
+        }
+        case 0x05:
+            return text_reply(eeprom_.beacon);
+        case 0x06:
+            return text_reply(eeprom_.morse);
+        case 0x07:
+            eeprom_ = default_eeprom(Type::kJex);
+            dirty_ = true;
+            return {};
+        default:
+            return {};
+    }
+}
+
+std::string Device::chatter_line() const {
+    return "NOCALL>APZUV:!3859.11N/07629.12W>031/270\r\n";
+}
+
+}  // namespace sim

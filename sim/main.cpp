@@ -1,0 +1,266 @@
+// zuvsim: a simulated ZUV module or JEX encoder on a pseudo-terminal, so that the console
+// can be tried, and every test run, without hardware.
+//
+// Bytes from the console are taken as if they came over a 4800 baud line: each byte ends
+// 2.083 ms after the one before, so a frame ends on the simulated line when it would on a
+// real one, and replies start from there and go out at the same pace.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "sim/device.h"
+
+namespace {
+
+constexpr long long kByteUs = 2083;  // one byte at 4800 baud, 10 bit times
+
+volatile sig_atomic_t g_stop = 0;
+void on_stop(int) { g_stop = 1; }
+
+struct SimOptions {
+    sim::Type type = sim::Type::kZuv;
+    std::string eeprom, link, log;
+    double chatter = 0;
+    sim::Fault fault = sim::Fault::kNone;
+};
+
+const char* kUsage =
+    "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
+    "              [--chatter SECONDS] [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
+
+bool parse(int argc, char** argv, SimOptions* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--type" && (v = next())) {
+            if (std::string(v) == "zuv") o->type = sim::Type::kZuv;
+            else if (std::string(v) == "jex") o->type = sim::Type::kJex;
+            else return false;
+        } else if (a == "--eeprom" && (v = next())) {
+            o->eeprom = v;
+        } else if (a == "--link" && (v = next())) {
+            o->link = v;
+        } else if (a == "--log" && (v = next())) {
+            o->log = v;
+        } else if (a == "--chatter" && (v = next())) {
+            o->chatter = std::atof(v);
+        } else if (a == "--silent") {
+            o->fault = sim::Fault::kSilent;
+        } else if (a == "--garbage") {
+            o->fault = sim::Fault::kGarbage;
+        } else if (a == "--truncated") {
+            o->fault = sim::Fault::kTruncated;
+        } else if (a == "--oversize") {
+            o->fault = sim::Fault::kOversize;
+        } else if (a == "--answer-second") {
+            o->fault = sim::Fault::kAnswerSecond;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<sim::Eeprom> load_eeprom(const SimOptions& o) {
+    if (o.eeprom.empty()) return sim::default_eeprom(o.type);
+    std::ifstream in(o.eeprom);
+    if (!in) return sim::default_eeprom(o.type);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return sim::from_text(ss.str());
+}
+
+void save_eeprom(const std::string& path, const sim::Eeprom& e) {
+    if (path.empty()) return;
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << sim::to_text(e);
+        if (!out) return;
+    }
+    std::rename(tmp.c_str(), path.c_str());
+}
+
+class Simulator {
+public:
+    Simulator(const SimOptions& o, sim::Device dev, int master, FILE* log)
+        : opt_(o), dev_(std::move(dev)), master_(master), log_(log), t0_(platform::monotonic_us()) {}
+
+    void run();
+
+private:
+    struct Out {
+        long long at_us;
+        std::uint8_t b;
+    };
+    double ms(long long us) const { return static_cast<double>(us - t0_) / 1000.0; }
+    void log_line(const char* dir, long long start, long long end, const std::string& name,
+                  const sim::Bytes& bytes);
+    void take_input();
+    void queue(const sim::Bytes& bytes, long long from_us, bool burst, const char* name);
+    void send_due();
+
+    const SimOptions& opt_;
+    sim::Device dev_;
+    int master_;
+    FILE* log_;
+    long long t0_;
+    long long rx_line_us_ = 0;  // when the last received byte ended on the line
+    long long tx_free_us_ = 0;  // when the line is free for the next reply
+    std::deque<Out> out_;
+    long long next_chatter_us_ = 0;
+};
+
+void Simulator::log_line(const char* dir, long long start, long long end, const std::string& name,
+                         const sim::Bytes& bytes) {
+    std::fprintf(log_, "%s %10.3f %10.3f %-20s |", dir, ms(start), ms(end), name.c_str());
+    for (auto b : bytes) std::fprintf(log_, " %02X", b);
+    std::fprintf(log_, "\n");
+    std::fflush(log_);
+}
+
+void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, const char* name) {
+    if (bytes.empty()) return;
+    long long t = std::max(from_us, tx_free_us_);
+    long long start = t;
+    for (auto b : bytes) {
+        out_.push_back({t, b});
+        if (!burst) t += kByteUs;
+    }
+    tx_free_us_ = burst ? t : t;
+    log_line("tx", start, burst ? start : t, name, bytes);
+}
+
+void Simulator::take_input() {
+    std::uint8_t buf[512];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    long long now = platform::monotonic_us();
+    for (ssize_t i = 0; i < n; ++i) {
+        rx_line_us_ = std::max(now, rx_line_us_) + kByteUs;
+        for (const auto& f : dev_.feed(buf[i], rx_line_us_)) {
+            long long start = rx_line_us_ - kByteUs * static_cast<long long>(f.bytes.size());
+            log_line("rx", start, rx_line_us_, f.name, f.bytes);
+            bool burst = false;
+            sim::Bytes reply = dev_.answer(f, &burst);
+            bool text = f.name.find("text request") != std::string::npos;
+            queue(reply, rx_line_us_, burst, text ? "text reply" : "config reply");
+            if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
+        }
+    }
+}
+
+void Simulator::send_due() {
+    long long now = platform::monotonic_us();
+    while (!out_.empty() && out_.front().at_us <= now) {
+        std::uint8_t b = out_.front().b;
+        out_.pop_front();
+        if (write(master_, &b, 1) != 1 && errno != EAGAIN) return;
+    }
+}
+
+void Simulator::run() {
+    long long chatter_us = static_cast<long long>(opt_.chatter * 1e6);
+    next_chatter_us_ = platform::monotonic_us() + chatter_us;
+    while (!g_stop) {
+        long long now = platform::monotonic_us();
+        if (chatter_us > 0 && !dev_.command_mode() && now >= next_chatter_us_) {
+            std::string line = dev_.chatter_line();
+            queue(sim::Bytes(line.begin(), line.end()), now, false, "chatter");
+            next_chatter_us_ = now + chatter_us;
+        }
+        long long wake = -1;
+        if (!out_.empty()) wake = out_.front().at_us;
+        if (chatter_us > 0 && !dev_.command_mode())
+            wake = wake < 0 ? next_chatter_us_ : std::min(wake, next_chatter_us_);
+        int timeout = -1;
+        if (wake >= 0) timeout = static_cast<int>(std::max(0LL, (wake - now + 999) / 1000));
+        // Replies are paced finer than poll's millisecond: sleep the rest exactly.
+        if (!out_.empty() && out_.front().at_us - now < 1000) timeout = 0;
+        pollfd p{master_, POLLIN, 0};
+        int rc = poll(&p, 1, timeout);
+        if (rc > 0 && (p.revents & POLLIN)) take_input();
+        if (!out_.empty()) {
+            long long due = out_.front().at_us;
+            if (due > platform::monotonic_us() && due - platform::monotonic_us() < 1000)
+                platform::sleep_until_us(due);
+        }
+        send_due();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimOptions opt;
+    if (!parse(argc, argv, &opt)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    auto eeprom = load_eeprom(opt);
+    if (!eeprom) {
+        std::fprintf(stderr, "zuvsim: %s is not an EEPROM file of zuvsim\n", opt.eeprom.c_str());
+        return 2;
+    }
+    FILE* log = stderr;
+    if (!opt.log.empty() && !(log = std::fopen(opt.log.c_str(), "a"))) {
+        std::fprintf(stderr, "zuvsim: cannot open %s: %s\n", opt.log.c_str(), std::strerror(errno));
+        return 2;
+    }
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "zuvsim: no pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::string slave_path = ptsname(master);
+    // Holding the far end open keeps the line up while no console has it open, and raw
+    // mode there means nothing is echoed before a console sets its own modes.
+    int slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (slave >= 0 && tcgetattr(slave, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    if (!opt.link.empty()) {
+        struct stat st {};
+        if (lstat(opt.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(opt.link.c_str());
+        if (symlink(slave_path.c_str(), opt.link.c_str()) != 0) {
+            std::fprintf(stderr, "zuvsim: cannot make link %s: %s\n", opt.link.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    save_eeprom(opt.eeprom, *eeprom);
+    std::printf("zuvsim: %s on %s\n", opt.type == sim::Type::kJex ? "JEX encoder" : "ZUV module",
+                slave_path.c_str());
+    std::fflush(stdout);
+
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Simulator s(opt, sim::Device(*eeprom, opt.fault), master, log);
+    s.run();
+    if (!opt.link.empty()) unlink(opt.link.c_str());
+    if (slave >= 0) close(slave);
+    close(master);
+    return 0;
+}
