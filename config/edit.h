@@ -1,0 +1,64 @@
+#pragma once
+// The parameter commands: each edits the record under one rule. A command that does not
+// apply to the device type does nothing; otherwise it computes and clamps the value, stores
+// it in its member and its image byte together, sets its edit flag and marks its item.
+// None of them talks to the device.
+#include "config/command_line.h"
+#include "config/config.h"
+#include "platform/console.h"
+
+namespace zuv {
+
+struct Edit {
+    ConfigState& st;
+    CommandLine& line;
+    platform::Console& con;
+
+    config& hw() { return st.hardware; }
+    bool jex() const { return st.zuv_or_jex != 0; }
+    // Sets cflag and the change mark of the command being run.
+    void mark() {
+        st.cflag = 1;
+        mark(line.fn);
+    }
+    void mark(int16 item) { st.changed[static_cast<std::size_t>(item)] = 1; }
+    // Member and image byte change together.
+    void store(int16& member, int pos, int16 value) {
+        member = value;
+        st.hardware.cmsg[static_cast<std::size_t>(pos)] = static_cast<byte>(value & 0xFF);
+    }
+    void wait_key(const char* message);
+};
+
+// A byte that would end a message early (0xFF) becomes '?'.
+inline byte image_safe(char c) {
+    return static_cast<byte>(c) == 0xFF ? static_cast<byte>('?') : static_cast<byte>(c);
+}
+
+// Timing and interval commands.
+void B_command(Edit e);
+void CW_command(Edit e);
+void PER_command(Edit e);
+void POS_command(Edit e);
+void AUTO_command(Edit e);
+void QUIET_command(Edit e);
+void TELE_command(Edit e);
+void TXD_command(Edit e);
+void TXDP_command(Edit e);
+void PTT_command(Edit e);
+
+// Call sign, path, symbol and NMEA filter.
+void MYC_command(Edit e);
+void VIA_command(Edit e);
+void MYS_command(Edit e);
+void STR_command(Edit e);
+// Reads "CALL[-n]" into the address entry at entry[0..6].
+void read_call_sign(const char* token, byte* entry);
+
+// Texts and the device type.
+void BT_command(Edit e);
+void CWI_command(Edit e);
+void MODE_command(Edit e);
+void fix_morse(platform::Console& con, char* text);
+
+}  // namespace zuv

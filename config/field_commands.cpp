@@ -1,0 +1,115 @@
+// MYC, VIA, MYS and STR: the character fields of the image.
+#include <algorithm>
+#include <cstring>
+
+#include "config/edit.h"
+#include "config/number.h"
+
+namespace zuv {
+
+void read_call_sign(const char* token, byte* entry) {
+    int copied = 0;
+    while (copied < img::kCallLen && token[copied] != '\0' && token[copied] != '-') {
+        entry[copied] = image_safe(token[copied]);
+        ++copied;
+    }
+    int16 ssid = 0;
+    if (token[copied] == '-') ssid = std::clamp<int16>(read_int(token + copied + 1).value_or(0), 0, 15);
+    entry[img::kSsid] = static_cast<byte>(ssid);
+    for (int i = copied; i < img::kCallLen; ++i) entry[i] = ' ';
+}
+
+void MYC_command(Edit e) {
+    e.mark();
+    byte* own = &e.hw().cmsg[img::entry(0)];
+    if (!e.line.has_arg()) {
+        std::memcpy(own, "NOCALL", img::kCallLen);
+        own[img::kSsid] = 0;
+        return;
+    }
+    upcase(e.line.arg(1));
+    read_call_sign(e.line.arg(1), own);
+}
+
+namespace {
+
+bool starts_hop(const char* token) {
+    char c = token[0];
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+void VIA_command(Edit e) {
+    auto& m = e.hw().cmsg;
+    if (!e.line.has_arg()) {
+        m[img::kPathCont] = 0;
+        m[img::end_marker(0)] = kMarker;
+        e.st.num_hops = 0;
+        e.mark();
+        return;
+    }
+    const int16 limit = e.jex() ? img::kMaxHopsJex : img::kMaxHopsZuv;
+    int16 n = 0;
+    for (int k = 1; k < e.line.tokens.num_tok; ++k) {
+        char* token = e.line.arg(k);
+        upcase(token);
+        if (!starts_hop(token)) continue;
+        if (++n > limit) break;
+        e.st.num_hops = n;
+        m[static_cast<std::size_t>(img::entry(n - 1) + img::kCont)] = 1;
+        m[static_cast<std::size_t>(img::entry(n) + img::kSsid)] = 0;
+        m[static_cast<std::size_t>(img::entry(n) + img::kCont)] = 0;
+        m[static_cast<std::size_t>(img::end_marker(n))] = kMarker;
+        if (n > 3) m[img::kPathCont] = 3;
+        read_call_sign(token, &m[static_cast<std::size_t>(img::entry(n))]);
+    }
+    // With no token that can be a hop, the path stays as it was.
+    e.mark();
+}
+
+void MYS_command(Edit e) {
+    config& h = e.hw();
+    if (!e.line.has_arg()) {
+        h.symbol = '/';
+        h.symtable = '/';
+        e.st.symHL = 0;
+    } else {
+        const char* token = e.line.arg(1);
+        h.symbol = static_cast<char>(image_safe(token[0]));
+        char t = token[1];
+        if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 'a' + 'A');
+        h.symtable = t;
+        auto code = static_cast<byte>(t);
+        if (t == '/') {
+            e.st.symHL = 0;
+        } else if (t == '\\') {
+            e.st.symHL = 1;
+        } else if (code >= 1 && code <= 127) {
+            e.st.symHL = 2;
+        } else {
+            e.st.symHL = 0;
+            h.symtable = '/';
+        }
+    }
+    h.cmsg[img::kSymbol] = static_cast<byte>(h.symbol);
+    h.cmsg[img::kSymtable] = static_cast<byte>(h.symtable);
+    e.mark();
+}
+
+void STR_command(Edit e) {
+    if (e.jex()) return;
+    e.mark();
+    byte* filter = &e.hw().cmsg[img::kFilter];
+    if (!e.line.has_arg()) {
+        std::memcpy(filter, "GPRMC", img::kFilterLen);
+        return;
+    }
+    char* token = e.line.arg(1);
+    upcase(token);
+    int i = 0;
+    for (; i < img::kFilterLen && token[i] != '\0'; ++i) filter[i] = image_safe(token[i]);
+    for (; i < img::kFilterLen; ++i) filter[i] = '?';
+}
+
+}  // namespace zuv

@@ -1,0 +1,124 @@
+// BT and CWI, which take the rest of the line as text, and MODE, which switches the device
+// type and resets what means something else on the other type.
+#include <cstring>
+
+#include "config/edit.h"
+
+namespace zuv {
+namespace {
+
+constexpr std::size_t kBeaconMax = 80;
+constexpr std::size_t kMorseMax = 12;
+
+enum class Taken { kNoSpace, kBlank, kTaken };
+
+// The text after the first space of the line, blanks after that space skipped.
+Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
+    const char* space = std::strchr(line.msg1.data(), ' ');
+    if (!space) return Taken::kNoSpace;
+    const char* text = space + std::strspn(space, " \t");
+    if (*text == '\0') return Taken::kBlank;
+    std::size_t i = 0;
+    // A 0xFF would end the text message early; it travels as '?'.
+    for (; text[i] != '\0' && i + 1 < target.size(); ++i) target[i] = static_cast<char>(image_safe(text[i]));
+    target[i] = '\0';
+    return Taken::kTaken;
+}
+
+}  // namespace
+
+void Edit::wait_key(const char* message) {
+    con.cputs(message);
+    con.cputs("Press any key to continue ... ");
+    con.discard_keys();
+    con.getch();
+}
+
+void BT_command(Edit e) {
+    config& h = e.hw();
+    if (h.beacon == 0) {
+        e.wait_key("Beacon interval (B) must be non-zero to set beacon text (BT).\n\r");
+        return;
+    }
+    if (take_text(e.line, h.btext) == Taken::kNoSpace) {
+        e.wait_key("Command format:  BText <text>\n\r");
+        return;
+    }
+    h.btext[kBeaconMax] = '\0';
+    e.st.bflag = 1;
+    e.mark(e.line.fn);
+}
+
+void fix_morse(platform::Console& con, char* text) {
+    bool replaced = false;
+    for (char* p = text; *p; ++p) {
+        if (*p == ' ' || (*p >= ',' && *p <= 'Z')) continue;
+        *p = ' ';
+        replaced = true;
+    }
+    if (!replaced) return;
+    con.cputs("\n\r   CW ID string is limited to characters with ASCII values\n\r");
+    con.cputs("   in the range (32, 44-90) decimal.  New string as follows:\n\r");
+    con.cputs("       \"");
+    con.put_glyphs(text);
+    con.cputs("\"\n\n\r");
+    con.cputs("Press any key to continue ... ");
+    con.discard_keys();
+    con.getch();
+}
+
+void CWI_command(Edit e) {
+    if (e.jex()) return;
+    config& h = e.hw();
+    if (h.morse == 0) {
+        e.wait_key("CWid interval (CW) must be non-zero to set CWIdtext.\n\r");
+        return;
+    }
+    if (take_text(e.line, h.mtext) == Taken::kNoSpace) {
+        e.wait_key("Command format:  CWIdtext <text>\n\r");
+        return;
+    }
+    upcase(h.mtext.data());
+    h.mtext[kMorseMax] = '\0';
+    fix_morse(e.con, h.mtext.data());
+    e.st.mflag = 1;
+    e.mark(e.line.fn);
+}
+
+namespace {
+
+enum Item : int16 { kB = 1, kCW = 5, kPER = 13, kPOS = 15, kTELE = 19, kVIA = 21, kAUTO = 22,
+                    kQUIET = 24, kSTR = 27 };
+
+}  // namespace
+
+void MODE_command(Edit e) {
+    int16 was = e.st.zuv_or_jex;
+    int16 now = 0;
+    if (e.line.has_arg()) {
+        upcase(e.line.arg(1));
+        if (std::strcmp(e.line.arg(1), "JEX") == 0) now = 1;
+    }
+    e.st.zuv_or_jex = now;
+    if (now == was) return;
+    config& h = e.hw();
+    e.store(h.beacon, img::kBeacon, 0), e.mark(kB);
+    e.store(h.morse, img::kMorse, 0), e.mark(kCW);
+    e.store(h.dtime0, img::kPer, 1), e.mark(kPER);
+    e.store(h.posit, img::kPosit, 60), e.mark(kPOS);
+    e.store(h.auto1, img::kAuto, 4), e.mark(kAUTO);
+    e.store(h.quiet1, img::kQuiet, 2), e.mark(kQUIET);
+    e.store(h.tele, img::kTele, now ? 10 : 60), e.mark(kTELE);
+    std::memcpy(&h.cmsg[img::kFilter], "GPRMC", img::kFilterLen), e.mark(kSTR);
+    int16 flags = now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
+    e.store(h.flag1, img::kFlags, flags);
+    if (now == 1 && e.st.num_hops > img::kMaxHopsJex) {
+        e.st.num_hops = img::kMaxHopsJex;
+        h.cmsg[static_cast<std::size_t>(img::entry(img::kMaxHopsJex) + img::kCont)] = 0;
+        h.cmsg[static_cast<std::size_t>(img::end_marker(img::kMaxHopsJex))] = kMarker;
+        e.mark(kVIA);
+    }
+    e.st.cflag = 1;
+}
+
+}  // namespace zuv

@@ -1,0 +1,114 @@
+#include "console/module_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/number.h"
+#include "console/command_table.h"
+#include "console/session.h"
+#include "link/framing.h"
+#include "screen/help.h"
+
+namespace zuv {
+namespace {
+
+// After the command's own step: read the device back and forget what was edited, whether
+// or not the read succeeded.
+void reread_and_clear(Session& s) {
+    reread(s.transfer());
+    s.st.clear_edit_state();
+}
+
+}  // namespace
+
+void KESTRAN_command(Session& s) {
+    send(*s.link.port, blank_message());
+    reread_and_clear(s);
+}
+
+void DISP_command(Session& s) {
+    send(*s.link.port, attention_message());
+    reread_and_clear(s);
+}
+
+void INIT_command(Session& s) {
+    send(*s.link.port, init_message());
+    reread_and_clear(s);
+}
+
+void PERM_cmd(Session& s) {
+    PERM_command(s.transfer(), &s.st.hardware);
+    reread_and_clear(s);
+}
+
+void RESET_command(Session& s) {
+    send(*s.link.port, reset_message());
+    s.con.delay_ms(wait_ms::kReset);
+    s.link.port->EmptyBuffer();
+}
+
+void GPS_command(Session& s) {
+    if (!s.line.has_arg())
+        s.gps_opt = 0;
+    else
+        s.gps_opt = read_int(s.line.arg(1)).value_or(s.gps_opt);
+    std::tm now = s.con.local_time();
+    char gmsg[80];
+    int n;
+    if (s.gps_opt == 1)
+        n = std::snprintf(gmsg, sizeof gmsg,
+                          "$GPRMC,%02d%02d%02d.00,A,3859.1600,N,07629.1700,W,031.0,270.0,161095,,*",
+                          now.tm_hour, now.tm_min, now.tm_sec);
+    else if (s.gps_opt == 2)
+        n = std::snprintf(gmsg, sizeof gmsg, "$GPRMC,,,,,,,,,,,*");
+    else
+        n = std::snprintf(gmsg, sizeof gmsg,
+                          "$GPRMC,%02d%02d%02d.00,A,3859.1100,N,07629.1200,W,031.0,270.0,161095,,*",
+                          now.tm_hour, now.tm_min, now.tm_sec);
+    std::vector<byte> sentence(gmsg, gmsg + n);
+    sentence.push_back(kMarker);
+    send(*s.link.port, sentence);
+}
+
+void H_command(Session& s) {
+    if (!s.line.has_arg()) return;
+    upcase(s.line.arg(1));
+    int16 n = function_number(s.line.arg(1));
+    if (n == 0) return;
+    help_text(s.con, n, s.st.zuv_or_jex);
+}
+
+void BLINK_command(Session& s) { s.blink_opt = s.blink_opt ? 0 : 1; }
+
+void COM_command(Session& s) {
+    if (!s.line.has_arg()) {
+        s.comport = COM_find(s.transfer());
+        return;
+    }
+    s.comport = read_int(s.line.arg(1)).value_or(s.comport);
+    if (s.comport != 1 && s.comport != 2) s.comport = 1;
+    COM_change(s.transfer(), s.comport);
+}
+
+void Q_command(Session& s) {
+    if (s.st.unsaved()) {
+        s.con.cputs("Parameters changed without sending to ZUV.\n\r");
+        s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
+        std::string ans;
+        try {
+            ans = s.con.read_line(99);
+        } catch (const platform::ProgramExit&) {
+            ans = "N";  // no answer is no: nothing is written that was not confirmed
+        }
+        char first = ans.empty() ? '\0' : ans[0];
+        if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+        if (first == 'Y')
+            PERM_command(s.transfer(), &s.st.hardware);
+        else if (first != 'N')
+            return;
+    }
+    s.link.stop();
+    throw platform::ProgramExit{1};
+}
+
+}  // namespace zuv
