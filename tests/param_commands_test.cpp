@@ -1,0 +1,404 @@
+// The parameter commands: what each command line leaves in the bytes, members, flags and
+// marks of the configuration.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "config/config.h"
+#include "tests/support/session_fixture.h"
+
+namespace zuv {
+namespace {
+
+using testing_support::SessionFixture;
+
+struct Case {
+    const char* name;
+    bool jex;
+    std::vector<std::string> lines;
+    std::function<void(const ConfigState&)> check;
+};
+
+std::string call_at(const ConfigState& st, int k) {
+    return std::string(reinterpret_cast<const char*>(&st.hardware.cmsg[static_cast<std::size_t>(img::entry(k))]), 6);
+}
+int ssid_at(const ConfigState& st, int k) { return st.hardware.cmsg[static_cast<std::size_t>(img::entry(k) + 6)]; }
+int at(const ConfigState& st, int pos) { return st.hardware.cmsg[static_cast<std::size_t>(pos)]; }
+std::string filter(const ConfigState& st) {
+    return std::string(reinterpret_cast<const char*>(&st.hardware.cmsg[img::kFilter]), 5);
+}
+
+// Every int member equals its image byte.
+void expect_mirrors(const ConfigState& st) {
+    const config& h = st.hardware;
+    EXPECT_EQ(h.auto1, at(st, 4));
+    EXPECT_EQ(h.quiet1, at(st, 5));
+    EXPECT_EQ(h.txsync, at(st, 6));
+    EXPECT_EQ(h.dtime0, at(st, 7));
+    EXPECT_EQ(h.flag1, at(st, 8));
+    EXPECT_EQ(h.beacon, at(st, 9));
+    EXPECT_EQ(h.morse, at(st, 10));
+    EXPECT_EQ(h.tele, at(st, 11));
+    EXPECT_EQ(h.posit, at(st, 12));
+    EXPECT_EQ(h.txdp, at(st, 14));
+    EXPECT_EQ(static_cast<byte>(h.symbol), at(st, 20));
+    EXPECT_EQ(static_cast<byte>(h.symtable), at(st, 21));
+}
+
+void run_cases(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = SessionFixture::offline(c.jex);
+        for (const auto& l : c.lines) f->run(l);
+        c.check(f->s.st);
+        expect_mirrors(f->s.st);
+    }
+}
+
+// The value and whether command number `mark` was marked with cflag.
+auto value_is(int16 config::*member, int pos, int value, int mark) {
+    return [=](const ConfigState& st) {
+        EXPECT_EQ(st.hardware.*member, value);
+        EXPECT_EQ(at(st, pos), value);
+        EXPECT_EQ(st.cflag, 1);
+        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1);
+    };
+}
+
+auto untouched(int mark) {
+    return [=](const ConfigState& st) {
+        EXPECT_EQ(st.cflag, 0);
+        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 0);
+    };
+}
+
+TEST(TimingCommands, ValuesClampsAndDefaults) {
+    run_cases({
+        {"B 300", true, {"B 300"}, value_is(&config::beacon, 9, 254, 1)},
+        {"B -5", true, {"B -5"}, value_is(&config::beacon, 9, 0, 1)},
+        {"B alone", true, {"B 7", "B"}, value_is(&config::beacon, 9, 0, 1)},
+        {"B x keeps the value, marks", false, {"B 7", "B x"}, value_is(&config::beacon, 9, 7, 1)},
+        {"B 99999 saturates", true, {"B 99999"}, value_is(&config::beacon, 9, 254, 1)},
+        {"B -99999", true, {"B 3", "B -99999"}, value_is(&config::beacon, 9, 0, 1)},
+        {"b,30 lower case and comma", true, {"b,30"}, value_is(&config::beacon, 9, 30, 1)},
+        {"PER 0", true, {"PER 0"}, value_is(&config::dtime0, 7, 1, 13)},
+        {"PER alone", true, {"PER 9", "PER"}, value_is(&config::dtime0, 7, 1, 13)},
+        {"POS 0 on ZUV", false, {"POS 0"}, value_is(&config::posit, 12, 0, 15)},
+        {"POS 0 on JEX", true, {"POS 0"}, value_is(&config::posit, 12, 1, 15)},
+        {"POS alone", false, {"POS 5", "POS"}, value_is(&config::posit, 12, 60, 15)},
+        {"CW on ZUV", false, {"CW 5"}, value_is(&config::morse, 10, 5, 5)},
+        {"AUTO on JEX", true, {"AUTO"}, value_is(&config::auto1, 4, 4, 22)},
+        {"QUIET on JEX", true, {"QUIET 300"}, value_is(&config::quiet1, 5, 254, 24)},
+        {"TXD 21", true, {"TXD 21"}, value_is(&config::txsync, 6, 32, 20)},
+        {"TXD 10", true, {"TXD 10"}, value_is(&config::txsync, 6, 15, 20)},
+        {"TXD 1", true, {"TXD 1"}, value_is(&config::txsync, 6, 2, 20)},
+        {"TXD 169", true, {"TXD 169"}, value_is(&config::txsync, 6, 254, 20)},
+        {"TXD 170", true, {"TXD 170"}, value_is(&config::txsync, 6, 254, 20)},
+        {"TXD 30000", true, {"TXD 30000"}, value_is(&config::txsync, 6, 254, 20)},
+        {"TXD 99999", true, {"TXD 99999"}, value_is(&config::txsync, 6, 254, 20)},
+        {"TXD -3", true, {"TXD -3"}, value_is(&config::txsync, 6, 0, 20)},
+        {"TXD alone", true, {"TXD 5", "TXD"}, value_is(&config::txsync, 6, 32, 20)},
+        {"TXD x keeps", true, {"TXD 5", "TXD x"}, value_is(&config::txsync, 6, 8, 20)},
+        {"TXDP 100 on JEX", true, {"TXDP 100"}, value_is(&config::txdp, 14, 150, 3)},
+        {"TXDP alone", true, {"TXDP 1", "TXDP"}, value_is(&config::txdp, 14, 15, 3)},
+    });
+}
+
+TEST(TimingCommands, IgnoredOnTheOtherDeviceType) {
+    run_cases({
+        {"CW on JEX", true, {"CW 5"}, untouched(5)},
+        {"AUTO on ZUV", false, {"AUTO 5"}, untouched(22)},
+        {"QUIET on ZUV", false, {"QUIET 5"}, untouched(24)},
+        {"TXDP on ZUV", false, {"TXDP 5"}, untouched(3)},
+        {"STR on JEX", true, {"STR gp"}, untouched(27)},
+        {"CWI on JEX", true, {"CWI abc"}, untouched(6)},
+    });
+}
+
+TEST(TimingCommands, TelemetryAndChannels) {
+    auto tele = [](int value, bool two, int ad25) {
+        return [=](const ConfigState& st) {
+            EXPECT_EQ(st.hardware.tele, value);
+            EXPECT_EQ(at(st, 11), value);
+            EXPECT_EQ((st.hardware.flag1 & kFlagTwoChannels) != 0, two);
+            EXPECT_EQ(st.ad25, ad25);
+            EXPECT_TRUE(st.hardware.flag1 & kFlagPttLow);  // other bits kept
+            EXPECT_EQ(st.changed[19], 1);
+        };
+    };
+    run_cases({
+        {"TELE alone on ZUV", false, {"TELE"}, tele(60, false, 5)},
+        {"TELE alone on JEX", true, {"TELE 20 2", "TELE"}, tele(10, false, 5)},
+        {"TELE 20 2 on JEX", true, {"TELE 20 2"}, tele(20, true, 2)},
+        {"TELE 20 3 on JEX", true, {"TELE 20 3"}, tele(20, true, 3)},
+        {"TELE 20 4 on JEX", true, {"TELE 20 4"}, tele(20, false, 4)},
+        {"TELE 10,2 with a comma", true, {"TELE 10,2"}, tele(10, true, 2)},
+        {"TELE 30 keeps channels", true, {"TELE 20 2", "TELE 30"}, tele(30, true, 2)},
+        {"TELE 20 2 on ZUV", false, {"TELE 20 2"}, tele(20, false, 5)},
+    });
+}
+
+TEST(TimingCommands, PttPolarity) {
+    auto ptt_low = [](bool low) {
+        return [=](const ConfigState& st) {
+            EXPECT_EQ((st.hardware.flag1 & kFlagPttLow) != 0, low);
+            EXPECT_TRUE(st.hardware.flag1 & kFlagJex);  // the device-type bit stays
+            EXPECT_EQ(st.changed[16], 1);
+        };
+    };
+    run_cases({
+        {"PTT 1", true, {"PTT 1"}, ptt_low(false)},
+        {"PTT 0", true, {"PTT 1", "PTT 0"}, ptt_low(true)},
+        {"PTT 2", true, {"PTT 1", "PTT 2"}, ptt_low(true)},
+        {"PTT -1", true, {"PTT 1", "PTT -1"}, ptt_low(true)},
+        {"PTT alone", true, {"PTT 1", "PTT"}, ptt_low(true)},
+        {"PTT x keeps", true, {"PTT 1", "PTT x"}, ptt_low(false)},
+    });
+}
+
+TEST(FieldCommands, OwnCallSign) {
+    auto own = [](const char* call, int ssid) {
+        return [=](const ConfigState& st) {
+            EXPECT_EQ(call_at(st, 0), call);
+            EXPECT_EQ(ssid_at(st, 0), ssid);
+            EXPECT_EQ(st.changed[11], 1);
+            EXPECT_EQ(st.cflag, 1);
+        };
+    };
+    run_cases({
+        {"MYC n0abc-9", true, {"MYC n0abc-9"}, own("N0ABC ", 9)},
+        {"MYC ab-20", true, {"MYC ab-20"}, own("AB    ", 15)},
+        {"MYC ab--3", true, {"MYC ab--3"}, own("AB    ", 0)},
+        {"MYC abcdefgh", true, {"MYC abcdefgh"}, own("ABCDEF", 0)},
+        {"MYC abcdef-3", true, {"MYC abcdef-3"}, own("ABCDEF", 3)},
+        {"MYC abcdefg-3", true, {"MYC abcdefg-3"}, own("ABCDEF", 0)},
+        {"MYC -5", true, {"MYC -5"}, own("      ", 5)},
+        {"MYC ab- is SSID 0", true, {"MYC ab-7", "MYC ab-"}, own("AB    ", 0)},
+        {"MYC alone", true, {"MYC ab-7", "MYC"}, own("NOCALL", 0)},
+        {"MYC of byte 0xFF", true, {"MYC a\xff"}, own("A?    ", 0)},
+    });
+}
+
+TEST(FieldCommands, Path) {
+    run_cases({
+        {"VIA wide1-1,wide2-2", false, {"VIA wide1-1,wide2-2"}, [](const ConfigState& st) {
+             EXPECT_EQ(call_at(st, 1), "WIDE1 ");
+             EXPECT_EQ(ssid_at(st, 1), 1);
+             EXPECT_EQ(call_at(st, 2), "WIDE2 ");
+             EXPECT_EQ(ssid_at(st, 2), 2);
+             EXPECT_EQ(at(st, 29), 1);
+             EXPECT_EQ(at(st, 37), 1);
+             EXPECT_EQ(at(st, 45), 0);
+             EXPECT_EQ(at(st, 46), 0xFF);
+             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(st.changed[21], 1);
+         }},
+        {"VIA wide", false, {"VIA wide"}, [](const ConfigState& st) {
+             EXPECT_EQ(at(st, 29), 1);
+             EXPECT_EQ(call_at(st, 1), "WIDE  ");
+             EXPECT_EQ(at(st, 36), 0);
+             EXPECT_EQ(at(st, 37), 0);
+             EXPECT_EQ(at(st, 38), 0xFF);
+         }},
+        {"VIA a b c d", false, {"VIA a b c d"}, [](const ConfigState& st) {
+             EXPECT_EQ(at(st, 29), 3);
+             EXPECT_EQ(at(st, 37), 1);
+             EXPECT_EQ(at(st, 45), 1);
+             EXPECT_EQ(at(st, 53), 1);
+             EXPECT_EQ(at(st, 61), 0);
+             EXPECT_EQ(at(st, 62), 0xFF);
+             EXPECT_EQ(st.num_hops, 4);
+         }},
+        {"nine hops on ZUV", false, {"VIA a b c d e f g h i"}, [](const ConfigState& st) {
+             EXPECT_EQ(st.num_hops, 8);
+             EXPECT_EQ(at(st, 93), 0);
+             EXPECT_EQ(at(st, 94), 0xFF);
+             EXPECT_EQ(call_at(st, 8), "H     ");
+         }},
+        {"eight hops on JEX", true, {"VIA a b c d e f g h"}, [](const ConfigState& st) {
+             EXPECT_EQ(st.num_hops, 7);
+             EXPECT_EQ(at(st, 85), 0);
+             EXPECT_EQ(at(st, 86), 0xFF);
+         }},
+        {"VIA 1 -2 a skips -2", false, {"VIA 1 -2 a"}, [](const ConfigState& st) {
+             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(call_at(st, 1), "1     ");
+             EXPECT_EQ(call_at(st, 2), "A     ");
+         }},
+        {"four hops then VIA x", false, {"VIA a b c d", "VIA x"}, [](const ConfigState& st) {
+             EXPECT_EQ(at(st, 29), 1);
+             EXPECT_EQ(call_at(st, 1), "X     ");
+             EXPECT_EQ(at(st, 37), 0);
+             EXPECT_EQ(at(st, 38), 0xFF);
+             EXPECT_EQ(st.num_hops, 1);
+         }},
+        {"VIA alone clears", false, {"VIA a b", "VIA"}, [](const ConfigState& st) {
+             EXPECT_EQ(at(st, 29), 0);
+             EXPECT_EQ(at(st, 30), 0xFF);
+             EXPECT_EQ(st.num_hops, 0);
+         }},
+        {"VIA with no hop keeps the path", false, {"VIA a b", "VIA -1 ,"}, [](const ConfigState& st) {
+             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(at(st, 29), 1);
+             EXPECT_EQ(at(st, 46), 0xFF);
+             EXPECT_EQ(st.changed[21], 1);
+         }},
+        {"MYC leaves the path", false, {"VIA a b", "MYC k1"}, [](const ConfigState& st) {
+             EXPECT_EQ(at(st, 29), 1);
+             EXPECT_EQ(st.num_hops, 2);
+         }},
+    });
+}
+
+TEST(FieldCommands, SymbolAndFilter) {
+    auto sym = [](char symbol, char table, int hl) {
+        return [=](const ConfigState& st) {
+            EXPECT_EQ(st.hardware.symbol, symbol);
+            EXPECT_EQ(st.hardware.symtable, table);
+            EXPECT_EQ(st.symHL, hl);
+            EXPECT_EQ(st.changed[12], 1);
+        };
+    };
+    auto str = [](const char* f) {
+        return [=](const ConfigState& st) {
+            EXPECT_EQ(filter(st), f);
+            EXPECT_EQ(st.changed[27], 1);
+        };
+    };
+    run_cases({
+        {"MYS alone", true, {"MYS k\\", "MYS"}, sym('/', '/', 0)},
+        {"MYS >/", true, {"MYS >/"}, sym('>', '/', 0)},
+        {"MYS k\\", true, {"MYS k\\"}, sym('k', '\\', 1)},
+        {"MYS #a", true, {"MYS #a"}, sym('#', 'A', 2)},
+        {"MYS #-", true, {"MYS #-"}, sym('#', '-', 2)},
+        {"MYS x", true, {"MYS x"}, sym('x', '/', 0)},
+        {"MYS x and a high byte", true, {"MYS x\xe9"}, sym('x', '/', 0)},
+        {"STR gp", false, {"STR gp"}, str("GP???")},
+        {"STR ?prmc", false, {"STR ?prmc"}, str("?PRMC")},
+        {"STR gprmcx", false, {"STR gprmcx"}, str("GPRMC")},
+        {"STR alone", false, {"STR gp", "STR"}, str("GPRMC")},
+    });
+}
+
+TEST(TextCommands, BeaconText) {
+    struct TextCase {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string btext;
+        bool marked;
+        const char* message;  // shown before the key wait, or nullptr
+    } cases[] = {
+        {"BT hello, world", {"B 5", "BT hello, world"}, "hello, world", true, nullptr},
+        {"BT alone", {"B 5", "BT"}, "", false, "Command format:  BText <text>"},
+        {"BT,hello has no space", {"B 5", "BT,hello"}, "", false, "Command format:  BText <text>"},
+        {"BT with beacon 0", {"BT hello"}, "", false,
+         "Beacon interval (B) must be non-zero to set beacon text (BT)."},
+        {"BT blanks keep the text", {"B 5", "BT abc", "BT    "}, "abc", true, nullptr},
+        {"BT cuts at 80", {"B 5", "BT " + std::string(100, 'q')}, std::string(80, 'q'), true, nullptr},
+        {"BT keeps inner tabs", {"B 5", "BT  a\tb  "}, "a\tb  ", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = SessionFixture::offline(false);
+        for (std::size_t i = 0; i + 1 < c.lines.size(); ++i) f->run(c.lines[i]);
+        f->s.st.clear_edit_state();
+        f->con.key_ahead('z');  // typed early: must not answer the message
+        f->con.key('k');
+        f->run(c.lines.back());
+        EXPECT_EQ(std::string(f->s.st.hardware.btext.data()), c.btext);
+        EXPECT_EQ(f->s.st.bflag, c.marked);
+        EXPECT_EQ(f->s.st.changed[2], c.marked);
+        EXPECT_EQ(f->s.st.cflag, 0);
+        if (c.message) {
+            std::string shown = f->con.screen().row_text(f->con.screen().row() - 1);
+            EXPECT_EQ(shown.substr(0, std::strlen(c.message)), c.message);
+            EXPECT_EQ(f->con.keys_read, 2);  // the early key dropped, then one key
+        }
+    }
+}
+
+TEST(TextCommands, CwIdTextAndItsFilter) {
+    struct TextCase {
+        const char* name;
+        std::string line;
+        std::string mtext;
+        bool notice;
+    } cases[] = {
+        {"CWI de n0abc", "CWI de n0abc", "DE N0ABC", false},
+        {"CWI abc_def!", "CWI abc_def!", "ABC DEF ", true},
+        {"twelve kept before filtering", "CWI abcdefghijklmn~", "ABCDEFGHIJKL", false},
+        {"a high byte", "CWI a\x82z", "A Z", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = SessionFixture::offline(false);
+        f->run("CW 3");
+        f->con.key('k');
+        f->run(c.line);
+        EXPECT_EQ(std::string(f->s.st.hardware.mtext.data()), c.mtext);
+        EXPECT_EQ(f->s.st.mflag, 1);
+        EXPECT_EQ(f->s.st.changed[6], 1);
+        EXPECT_EQ(f->con.keys_read, c.notice ? 1 : 0);
+        if (c.notice) {
+            const auto& m = f->con.screen();
+            std::string all;
+            for (int r = 1; r <= 25; ++r) all += m.row_text(r);
+            EXPECT_NE(all.find("   CW ID string is limited to characters with ASCII values"), std::string::npos);
+            EXPECT_NE(all.find("       \"" + c.mtext + "\""), std::string::npos);
+        }
+    }
+}
+
+TEST(TextCommands, CwIdNeedsItsInterval) {
+    auto f = SessionFixture::offline(false);
+    f->con.key('k');
+    f->run("CWI abc");
+    EXPECT_EQ(f->s.st.mflag, 0);
+    EXPECT_EQ(f->s.st.changed[6], 0);
+    EXPECT_EQ(f->con.keys_read, 1);
+}
+
+TEST(ModeCommand, SwitchesAndResets) {
+    auto f = SessionFixture::offline(false);
+    f->run("B 9");
+    f->run("CW 9");
+    f->run("PER 9");
+    f->run("STR gp");
+    f->run("TXD 5");
+    f->run("VIA a b c d e f g h");
+    f->s.st.clear_edit_state();
+    f->run("MODE jex");
+    const ConfigState& st = f->s.st;
+    EXPECT_EQ(st.zuv_or_jex, 1);
+    EXPECT_EQ(st.hardware.beacon, 0);
+    EXPECT_EQ(st.hardware.morse, 0);
+    EXPECT_EQ(st.hardware.dtime0, 1);
+    EXPECT_EQ(st.hardware.posit, 60);
+    EXPECT_EQ(st.hardware.auto1, 4);
+    EXPECT_EQ(st.hardware.quiet1, 2);
+    EXPECT_EQ(st.hardware.tele, 10);
+    EXPECT_EQ(filter(st), "GPRMC");
+    EXPECT_TRUE(st.hardware.flag1 & kFlagJex);
+    EXPECT_EQ(st.hardware.txsync, 8);  // left alone
+    for (int mark : {1, 5, 13, 15, 22, 24, 19, 27, 21}) EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1) << mark;
+    EXPECT_EQ(st.changed[23], 0);
+    EXPECT_EQ(st.changed[20], 0);
+    EXPECT_EQ(st.cflag, 1);
+    EXPECT_EQ(st.num_hops, 7);
+    EXPECT_EQ(at(st, 85), 0);
+    EXPECT_EQ(at(st, 86), 0xFF);
+    expect_mirrors(st);
+
+    f->s.st.clear_edit_state();
+    f->run("MODE JEX");  // already JEX: nothing
+    EXPECT_EQ(st.cflag, 0);
+    f->run("MODE xyz");  // anything else is ZUV
+    EXPECT_EQ(st.zuv_or_jex, 0);
+    EXPECT_EQ(st.hardware.tele, 60);
+    EXPECT_FALSE(st.hardware.flag1 & kFlagJex);
+    expect_mirrors(st);
+}
+
+}  // namespace
+}  // namespace zuv
