@@ -43,6 +43,7 @@ public:
         delays.push_back(ms);
     }
     std::tm local_time() override { return time; }
+    std::size_t keys_left() const { return keys_.size(); }
 
     long long now_us = 0;
     std::vector<int> delays;

@@ -1,0 +1,244 @@
+// Frames on the wire, the receive ring, and taking replies apart.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "config/config.h"
+#include "link/framing.h"
+#include "link/ring.h"
+
+namespace zuv {
+namespace {
+
+using Bytes = std::vector<byte>;
+
+// A port that records what is sent and replays bytes as received.
+class TapeDriver : public Driver {
+public:
+    void AsynchInit(byte) override {}
+    void AsynchStop() override {}
+    void AsynchOut(byte b) override { sent.push_back(b); }
+    int16 AsynchInStat() override { return ring.count(); }
+    byte AsynchIn() override { return ring.take(); }
+    void EmptyBuffer() override { ring.clear(); }
+    void AsynchDrain() override { ++drains; }
+    void receive_bytes(const Bytes& b) {
+        for (byte x : b) ring.put(x);
+    }
+    Bytes sent;
+    Ring ring;
+    int drains = 0;
+};
+
+Bytes wire(const Message& m) {
+    TapeDriver d;
+    send(d, m);
+    EXPECT_EQ(d.drains, 1);
+    return d.sent;
+}
+
+TEST(Framing, EveryFixedMessageOnTheWire) {
+    struct Case {
+        const char* name;
+        const Message& m;
+        Bytes frame;
+    } cases[] = {
+        {"read request", read_request(), {0xFF, 0x04, 0x52, 0x45, 0x41, 0x44, 0xE0, 0x2A, 0x2A}},
+        {"reset", reset_message(), {0xFF, 0x00, 0x52, 0x45, 0x53, 0x45, 0x54, 0x7D, 0x2A, 0x2A}},
+        {"init", init_message(), {0xFF, 0x07, 0x49, 0x4E, 0x49, 0x54, 0xC5, 0x2A, 0x2A}},
+        {"blank", blank_message(), {0xFF, 0x09, 0x42, 0x4C, 0x41, 0x4E, 0x4B, 0x8F, 0x2A, 0x2A}},
+        {"attention", attention_message(), {0xFF, 0x0F, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x65, 0x2A, 0x2A}},
+        {"beacon request", beacon_request(), {0xFF, 0x05, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x6F, 0x2A, 0x2A}},
+        {"CW ID request", morse_request(),
+         {0xFF, 0x06, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x20, 0x54, 0x45, 0x58, 0x54, 0x09, 0x2A, 0x2A}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wire(c.m), c.frame);
+    }
+}
+
+TEST(Framing, BuiltMessages) {
+    struct Case {
+        const char* name;
+        Bytes message, frame;
+    } cases[] = {
+        {"empty body, type 0", {0xFF, 0x00, 0xFF}, {0xFF, 0x00, 0x00, 0x2A, 0x2A}},
+        {"empty body, type 3", {0xFF, 0x03, 0xFF}, {0xFF, 0x03, 0xFD, 0x2A, 0x2A}},
+        {"empty beacon text", {0xFF, 0x02, 0xFF}, {0xFF, 0x02, 0xFE, 0x2A, 0x2A}},
+        {"checksum 0xFF goes out whole", {0xFF, 0x01, 0xFF}, {0xFF, 0x01, 0xFF, 0x2A, 0x2A}},
+        {"GPS option 2",
+         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', '*', 0xFF},
+         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', '*', 0x79, '*', '*'}},
+        {"no end marker: ends at the span", {0xFF, 0x01}, {0xFF, 0x01, 0xFF, 0x2A, 0x2A}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame_of(c.message), c.frame);
+    }
+}
+
+TEST(Framing, DefaultImageMessage) {
+    config c;
+    load_default(c);
+    Bytes expect(cfg.begin(), cfg.begin() + 30);
+    for (byte b : {0x64, 0x2A, 0x2A}) expect.push_back(b);
+    EXPECT_EQ(frame_of(c.cmsg), expect);
+    EXPECT_EQ(expect.size(), 33u);
+}
+
+TEST(Ring, BoundWrapAndEmpty) {
+    Ring r;
+    EXPECT_EQ(r.count(), 0);
+    EXPECT_EQ(r.take(), 0);
+    for (int i = 0; i < 2047; ++i) EXPECT_TRUE(r.put(static_cast<byte>(i)));
+    EXPECT_EQ(r.count(), 2047);
+    EXPECT_FALSE(r.put(0xEE));  // the newest is dropped
+    EXPECT_EQ(r.count(), 2047);
+    EXPECT_EQ(r.take(), 0);     // the oldest are kept
+    EXPECT_EQ(r.take(), 1);
+    // wrap: head passes the end while tail has not
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(r.put(static_cast<byte>(0xA0 + i)));
+    EXPECT_EQ(r.count(), 2047);
+    for (int i = 2; i < 2047; ++i) ASSERT_EQ(r.take(), static_cast<byte>(i));
+    EXPECT_EQ(r.take(), 0xA0);
+    EXPECT_EQ(r.take(), 0xA1);
+    EXPECT_EQ(r.count(), 0);
+}
+
+// A configuration reply: 'A' 'P' and image bytes 4 onward.
+Bytes reply_of(const config& c, int through) {
+    Bytes r(c.cmsg.begin() + 2, c.cmsg.begin() + through + 1);
+    return r;
+}
+
+struct Parsed {
+    config c;
+    ConfigState st;
+    int16 failure = 0;
+};
+
+Parsed parse(const Bytes& reply, config start = {}) {
+    TapeDriver d;
+    d.receive_bytes(reply);
+    Parsed p;
+    p.c = start;
+    receive_and_parse(d, &p.c, p.st, p.failure);
+    return p;
+}
+
+TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
+    config before;
+    load_default(before);
+    struct Case {
+        const char* name;
+        Bytes reply;
+    } cases[] = {{"nothing", {}}, {"'A' alone", {'A'}}, {"not 'A'", {'X', 'P', 1, 2}}, {"'A' then not 'P'", {'A', 'Q'}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed p = parse(c.reply, before);
+        EXPECT_EQ(p.failure, 1);
+        EXPECT_EQ(p.c.cmsg, before.cmsg);
+        EXPECT_EQ(p.st.num_hops, 0);
+    }
+}
+
+TEST(ReceiveAndParse, JustAPIsSuccess) {
+    Parsed p = parse({'A', 'P'});
+    EXPECT_EQ(p.failure, 0);
+    EXPECT_EQ(p.c.cmsg[4], 0xFF);
+}
+
+TEST(ReceiveAndParse, DefaultImageAndDerivedValues) {
+    config dflt;
+    load_default(dflt);
+    Parsed p = parse(reply_of(dflt, 29));
+    EXPECT_EQ(p.failure, 0);
+    EXPECT_EQ(p.st.zuv_or_jex, 1);
+    EXPECT_EQ(p.st.ad25, 5);
+    EXPECT_EQ(p.st.num_hops, 0);
+    EXPECT_EQ(p.c.posit, 60);
+    EXPECT_EQ(p.c.cmsg[30], 0xFF);
+}
+
+TEST(ReceiveAndParse, SymbolTable) {
+    struct Case {
+        byte table;
+        int hl;
+        char after;
+    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'}, {'7', 2, '7'}, {'a', 0, '/'}, {0xC8, 0, '/'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        config img;
+        load_default(img);
+        img.cmsg[img::kSymtable] = c.table;
+        Parsed p = parse(reply_of(img, 29));
+        EXPECT_EQ(p.st.symHL, c.hl);
+        EXPECT_EQ(p.c.symtable, c.after);
+        EXPECT_EQ(p.c.cmsg[img::kSymtable], c.table);  // the image keeps what came
+    }
+}
+
+TEST(ReceiveAndParse, EightHopsOnEachType) {
+    for (bool jex : {false, true}) {
+        SCOPED_TRACE(jex);
+        config img;
+        load_default(img);
+        img.cmsg[img::kFlags] = jex ? 0x06 : 0x02;
+        img.cmsg[img::kFlags + 0] = jex ? 0x0E : 0x02;  // JEX with 2 channels
+        for (int k = 0; k <= 8; ++k) img.cmsg[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
+        Parsed p = parse(reply_of(img, 95));
+        EXPECT_EQ(p.st.num_hops, jex ? 7 : 8);
+        EXPECT_EQ(p.st.ad25, jex ? 2 : 5);
+        int last = jex ? 85 : 93;
+        EXPECT_EQ(p.c.cmsg[static_cast<std::size_t>(last)], 0);
+        EXPECT_EQ(p.c.cmsg[static_cast<std::size_t>(last + 1)], 0xFF);
+    }
+}
+
+TEST(ReceiveAndParse, OversizeReplyKeepsTheFirst195) {
+    Bytes reply = {'A', 'P'};
+    for (int i = 0; i < 400; ++i) reply.push_back(static_cast<byte>(i % 200 + 1));
+    TapeDriver d;
+    d.receive_bytes(reply);
+    Parsed p;
+    receive_and_parse(d, &p.c, p.st, p.failure);
+    EXPECT_EQ(p.failure, 0);
+    EXPECT_EQ(d.ring.count(), 0);  // the rest is taken and dropped
+    EXPECT_EQ(p.c.cmsg[198], 195);
+    EXPECT_EQ(p.st.num_hops, 7);  // flag byte 7 says JEX; every continuation byte is set
+}
+
+TEST(Receive, TextReplies) {
+    struct Case {
+        const char* name;
+        Bytes reply;
+        std::string text;
+    } cases[] = {
+        {"four bytes give three", {'a', 'b', 'c', 0x00}, "abc"},
+        {"one byte gives none", {'x'}, ""},
+        {"no reply gives none", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TapeDriver d;
+        d.receive_bytes(c.reply);
+        std::array<char, kTextSize> buf;
+        buf.fill('#');
+        receive(d, buf);
+        EXPECT_EQ(std::string(buf.data()), c.text);
+    }
+}
+
+TEST(Receive, LongReplyStaysInsideTheBuffer) {
+    TapeDriver d;
+    d.receive_bytes(Bytes(500, 'z'));
+    std::array<char, kTextSize> buf{};
+    receive(d, buf);
+    EXPECT_EQ(std::string(buf.data()), std::string(199, 'z'));
+    EXPECT_EQ(d.ring.count(), 0);
+}
+
+}  // namespace
+}  // namespace zuv
