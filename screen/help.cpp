@@ -18,7 +18,7 @@ std::string header(std::string syntax, const char* range = nullptr, std::size_t 
         syntax.resize(col - 1, ' ');
         syntax += range;
     }
-    return syntax + "\n";
+    return syntax;
 }
 
 const char* const kByte = "0 \xF3 n \xF3 254";

@@ -3,6 +3,7 @@
 // clock that delays advance without sleeping. When the script runs out, reading ends the
 // program as end of input does.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
 
     bool kbhit() override { return !keys_.empty() && keys_.front().ahead; }
     int getch() override {
+        if (before_key) before_key();
         if (keys_.empty()) throw platform::ProgramExit{1};
         int k = keys_.front().key;
         keys_.pop_front();
@@ -45,6 +47,7 @@ public:
     std::tm local_time() override { return time; }
     std::size_t keys_left() const { return keys_.size(); }
 
+    std::function<void()> before_key;  // runs as each key wait begins
     long long now_us = 0;
     std::vector<int> delays;
     int keys_read = 0;
