@@ -74,3 +74,8 @@ std::string zuvcfg_path();
 std::string zuvsim_path();
 
 }  // namespace e2e
+
+namespace e2e {
+// CPU time (user and system) the process has used, in milliseconds.
+long cpu_ms(pid_t pid);
+}  // namespace e2e

@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "tests/e2e/harness.h"
 
 namespace e2e {
@@ -112,6 +115,52 @@ TEST(CommandLoop, LineEditingKeys) {
     t.send("\xc3\xa9");
     ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 8) == "cmd:  \xc3\xa9"; }))
         << t.row(row);
+}
+
+TEST(Screen, DefaultScreenGlyphsColoursAndBlink) {
+    Terminal t(no_device());
+    reach_prompt(t);
+    EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");
+    EXPECT_EQ(t.row(1).substr(34, 4), "COM1");
+    EXPECT_EQ(t.cell(11, 3).ch, U'\u2514');  // └- POSition
+    EXPECT_EQ(t.cell(12, 6).ch, U'\u251C');  // ├- TELEmetry
+    for (int col : {3, 35}) {
+        CellView c = t.cell(11, col);
+        EXPECT_EQ(c.fg, 11) << col;  // bright yellow
+        EXPECT_EQ(c.bg, 4) << col;   // blue
+        EXPECT_FALSE(c.blink);
+    }
+    CellView failure = t.cell(1, 61);
+    EXPECT_EQ(failure.ch, U'C');
+    EXPECT_EQ(failure.fg, 7);  // grey
+    EXPECT_EQ(failure.bg, 4);
+    EXPECT_FALSE(failure.blink);
+    EXPECT_EQ(t.cell(25, 80).bg, 4);  // the whole screen is blue
+    t.send("BLINK\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.cell(1, 61).blink; })) << t.screen_text();
+    EXPECT_EQ(t.cell(1, 61).fg, 11);
+    EXPECT_FALSE(t.cell(1, 60).blink);
+}
+
+TEST(Screen, RedrawsSendOnlyWhatChanged) {
+    Terminal t(no_device());
+    reach_prompt(t);
+    std::size_t full = t.output().size();
+    auto bytes_for = [&](const std::string& line, const std::function<bool()>& done) {
+        std::size_t before = t.output().size();
+        t.send(line + "\r");
+        EXPECT_TRUE(t.wait_until(done)) << t.screen_text();
+        t.settle();
+        return t.output().size() - before;
+    };
+    int row = t.cursor_row();
+    // H alone changes nothing but the echoed line
+    std::size_t unchanged = bytes_for("H", [&] { return t.row(row).substr(0, 8) == "cmd:    "; });
+    std::size_t one_item = bytes_for("TXD 10", [&] { return t.row(8).substr(34, 3) == "100"; });
+    EXPECT_LT(unchanged, 80u);
+    EXPECT_LT(one_item * 10, full);
+    std::printf("terminal bytes: start-up %zu, unchanged redraw %zu, one-item change %zu\n", full,
+                unchanged, one_item);
 }
 
 TEST(Exit, EndOfInputAtThePromptRestoresTheTerminal) {

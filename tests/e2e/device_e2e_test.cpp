@@ -1,0 +1,169 @@
+// The real console against zuvsim: what the device receives, when, and what the screen shows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/sim_process.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> names(const std::vector<LogLine>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(l.name);
+    return out;
+}
+
+// Milliseconds from the end of frame i-1 on the line to the start of frame i.
+double gap(const std::vector<LogLine>& rx, std::size_t i) { return rx[i].start_ms - rx[i - 1].end_ms; }
+
+std::vector<std::string> console_on(const std::string& com1, const std::string& com2, const char* port) {
+    std::vector<std::string> argv = {zuvcfg_path(), "--com1", com1, "--com2", com2};
+    if (port) argv.push_back(port);
+    return argv;
+}
+
+// A fresh prompt: the cursor right after "cmd:  " on an otherwise empty row.
+bool fresh_prompt(const Terminal& t) {
+    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
+}
+
+void at_prompt(Terminal& t, int ms = 5000) {
+    ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, ms)) << t.screen_text();
+}
+
+void type(Terminal& t, const std::string& line) {
+    t.send(line + "\r");
+    ASSERT_TRUE(t.wait_until([&] { return !fresh_prompt(t); }, 3000)) << t.screen_text();
+    at_prompt(t);
+}
+
+TEST(DeviceStartup, ReadsTheDeviceOnComOne) {
+    SimProcess sim({"--type", "zuv"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    EXPECT_EQ(t.row(1).substr(0, 25), "  ZUV Configuration v1.07");
+    EXPECT_EQ(t.row(1).substr(65, 12), "Comm Link OK");
+    auto rx = sim.received();
+    ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request"}));
+    EXPECT_NEAR(gap(rx, 1), 201.0, 3.0);
+}
+
+TEST(DeviceStartup, ReadsTheTextsWithTheirWaits) {
+    std::string dir = temp_dir();
+    {
+        // image with beacon 5 and CW ID 7, and both texts, in the EEPROM file
+        std::ofstream out(dir + "/ee");
+        out << "image FF014150040220010205073C3C000F4750524D432F2F4E4F43414C4C0000FF\n"
+            << "beacon 68656C6C6F\nmorse 4445204E30\n";
+    }
+    SimProcess sim({"--eeprom", dir + "/ee"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    auto rx = sim.received();
+    ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request", "beacon text request",
+                                                   "CW ID text request"}));
+    for (std::size_t i = 1; i < rx.size(); ++i) EXPECT_NEAR(gap(rx, i), 201.0, 3.0) << i;
+    EXPECT_NE(t.screen_text().find("\"hello\""), std::string::npos);
+    EXPECT_NE(t.screen_text().find("\"DE N0\""), std::string::npos);
+}
+
+TEST(DeviceStartup, ComTwoOnlyTriesComOneTwice) {
+    SimProcess silent({"--silent"});
+    SimProcess sim({"--type", "jex"});
+    Terminal t(console_on(silent.link(), sim.link(), nullptr));
+    at_prompt(t, 8000);
+    EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");
+    EXPECT_EQ(t.row(1).substr(34, 4), "COM2");
+    auto rx1 = silent.received();
+    ASSERT_EQ(names(rx1), (std::vector<std::string>{"attention message", "read request", "read request"}));
+    EXPECT_NEAR(gap(rx1, 1), 201.0, 3.0);
+    EXPECT_NEAR(gap(rx1, 2), 402.0, 3.0);
+    EXPECT_EQ(names(sim.received()), (std::vector<std::string>{"attention message", "read request"}));
+}
+
+TEST(DeviceStartup, AnswersOnlyTheSecondRead) {
+    SimProcess sim({"--answer-second"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos);
+    EXPECT_EQ(sim.received().size(), 3u);
+}
+
+TEST(DeviceStartup, PortInUseByAnotherProgram) {
+    SimProcess sim;
+    Terminal first(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(first);
+    Terminal second(console_on(sim.link(), "/nonexistent", "1"));
+    EXPECT_TRUE(second.wait_text("in use by another program", 5000)) << second.screen_text();
+}
+
+TEST(DeviceEdits, ShowUnsavedThenPermWritesThem) {
+    SimProcess sim({"--type", "zuv"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-2", "B 30", "BT hello, world"}) type(t, line);
+    EXPECT_EQ(t.row(3).substr(34, 7), "N0ABC-9");
+    EXPECT_EQ(t.cell(3, 35).fg, 7);  // unsaved: grey
+    EXPECT_EQ(t.cell(3, 3).fg, 11);  // label: yellow
+    EXPECT_EQ(t.row(5).substr(3, 17), "WIDE1-1, WIDE2-2 ");
+    std::size_t before = sim.received().size();
+    type(t, "PERM");
+    ASSERT_TRUE(sim.wait_frames(before + 5));
+    auto rx = sim.received();
+    std::vector<std::string> all = names(rx);
+    std::vector<std::string> tail(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"attention message", "image message", "beacon text message",
+                                             "read request", "beacon text request"}));
+    EXPECT_NEAR(gap(rx, before + 1), 201.0, 3.0);
+    EXPECT_NEAR(gap(rx, before + 2), 501.0, 3.0);
+    EXPECT_NEAR(gap(rx, before + 3), 301.0 + 201.0, 3.0);
+    std::string ee = sim.eeprom_text();
+    EXPECT_NE(ee.find("beacon 68656C6C6F2C20776F726C64"), std::string::npos) << ee;  // "hello, world"
+    EXPECT_NE(ee.find("4E3041424320"), std::string::npos) << ee;  // "N0ABC "
+    EXPECT_EQ(t.cell(3, 35).fg, 11) << t.screen_text();  // stored: no longer marked
+    EXPECT_NE(t.screen_text().find("\"hello, world\""), std::string::npos);
+}
+
+TEST(DeviceFaults, PulledDeviceNoHangNoSpin) {
+    auto sim = std::make_unique<SimProcess>();
+    Terminal t(console_on(sim->link(), "/nonexistent", "1"));
+    at_prompt(t);
+    sim.reset();  // the device goes away with its pseudo-terminal
+    type(t, "DISP");
+    EXPECT_NE(t.row(1).find("Comm Link FAILURE"), std::string::npos) << t.screen_text();
+    long before = cpu_ms(t.pid());
+    t.settle(1000, 1000);
+    EXPECT_LT(cpu_ms(t.pid()) - before, 50);  // idle at the prompt, not spinning on the port
+    t.send("B 3\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(13).find(" 3 ") != std::string::npos; }, 3000))
+        << t.screen_text();
+    t.send("Q\rn\r");
+    EXPECT_EQ(t.wait_exit(), 1);
+}
+
+TEST(ModuleCommands, GpsAndQuitWithDownload) {
+    SimProcess sim({"--type", "jex"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    type(t, "GPS 2");
+    ASSERT_TRUE(sim.wait_frames(3));
+    EXPECT_EQ(sim.received().back().hex,
+              "24 47 50 52 4D 43 2C 2C 2C 2C 2C 2C 2C 2C 2C 2C 2C 2A 79 2A 2A");
+    type(t, "B 30");
+    t.send("Q\r");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?  (Yes/No/Cancel)", 3000)) << t.screen_text();
+    t.send("y\r");
+    EXPECT_EQ(t.wait_exit(), 1);
+    ASSERT_TRUE(sim.wait_frames(6));
+    auto rx = sim.received();
+    EXPECT_EQ(rx[3].name, "attention message");
+    EXPECT_EQ(rx[4].name, "image message");
+    EXPECT_EQ(rx[5].name, "beacon text message");
+    EXPECT_NE(t.screen_text().find("Download prior to quitting?"), std::string::npos);  // left on screen
+}
+
+}  // namespace
+}  // namespace e2e
