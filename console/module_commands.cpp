@@ -19,6 +19,17 @@ void reread_and_clear(Session& s) {
     s.st.clear_edit_state();
 }
 
+// The first character of the download answer. End of input is No: nothing is written
+// that the operator did not confirm.
+char first_of_answer(platform::Console& con) {
+    try {
+        std::string ans = con.read_line(99);
+        return ans.empty() ? '\0' : ans[0];
+    } catch (const platform::ProgramExit&) {
+        return 'N';
+    }
+}
+
 }  // namespace
 
 void KESTRAN_command(Session& s) {
@@ -94,13 +105,7 @@ void Q_command(Session& s) {
     if (s.st.unsaved()) {
         s.con.cputs("Parameters changed without sending to ZUV.\n\r");
         s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
-        std::string ans;
-        try {
-            ans = s.con.read_line(99);
-        } catch (const platform::ProgramExit&) {
-            ans = "N";  // no answer is no: nothing is written that was not confirmed
-        }
-        char first = ans.empty() ? '\0' : ans[0];
+        char first = first_of_answer(s.con);
         if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
         if (first == 'Y')
             PERM_command(s.transfer(), &s.st.hardware);

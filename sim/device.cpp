@@ -124,10 +124,11 @@ std::vector<Frame> Device::feed(std::uint8_t b, long long t_us) {
 
 Bytes Device::config_reply() const {
     // 'A' 'P' and the image from byte 4 through the continuation byte of its last entry.
-    Bytes r = {'A', 'P'};
     std::size_t end = 4;
     while (end < eeprom_.image.size() && eeprom_.image[end] != kMarker) ++end;
-    r.insert(r.end(), eeprom_.image.begin() + 4, eeprom_.image.begin() + static_cast<long>(end));
+    Bytes r(eeprom_.image.begin() + 2, eeprom_.image.begin() + static_cast<long>(end));
+    r[0] = 'A';
+    r[1] = 'P';
     return r;
 }
 

@@ -34,10 +34,19 @@ void at_prompt(Terminal& t, int ms = 5000) {
     ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, ms)) << t.screen_text();
 }
 
+// Types a line and waits for the screen drawn after its command: the echoed line is gone
+// and a fresh prompt stands.
 void type(Terminal& t, const std::string& line) {
+    std::size_t before = t.output().size();
     t.send(line + "\r");
-    ASSERT_TRUE(t.wait_until([&] { return !fresh_prompt(t); }, 3000)) << t.screen_text();
-    at_prompt(t);
+    // the echo comes first, so output beyond it means the console has the line
+    ASSERT_TRUE(t.wait_until(
+        [&] {
+            return t.output().size() > before + line.size() && fresh_prompt(t) &&
+                   t.screen_text().find("cmd:  " + line) == std::string::npos;
+        },
+        5000))
+        << t.screen_text();
 }
 
 TEST(DeviceStartup, ReadsTheDeviceOnComOne) {
