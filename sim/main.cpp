@@ -108,12 +108,15 @@ private:
     struct Out {
         long long at_us;
         std::uint8_t b;
+        bool chatter;
     };
     double ms(long long us) const { return static_cast<double>(us - t0_) / 1000.0; }
     void log_line(const char* dir, long long start, long long end, const std::string& name,
                   const sim::Bytes& bytes);
     void take_input();
     void queue(const sim::Bytes& bytes, long long from_us, bool burst, const char* name);
+    // A device that goes into command mode stops its reports, the one on the line included.
+    void drop_chatter();
     void send_due();
 
     const SimOptions& opt_;
@@ -139,12 +142,18 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
     if (bytes.empty()) return;
     long long t = std::max(from_us, tx_free_us_);
     long long start = t;
+    bool chatter = std::string(name) == "chatter";
     for (auto b : bytes) {
-        out_.push_back({t, b});
+        out_.push_back({t, b, chatter});
         if (!burst) t += kByteUs;
     }
-    tx_free_us_ = burst ? t : t;
-    log_line("tx", start, burst ? start : t, name, bytes);
+    tx_free_us_ = t;
+    log_line("tx", start, t, name, bytes);
+}
+
+void Simulator::drop_chatter() {
+    std::erase_if(out_, [](const Out& o) { return o.chatter; });
+    tx_free_us_ = out_.empty() ? 0 : out_.back().at_us + kByteUs;
 }
 
 void Simulator::take_input() {
@@ -159,6 +168,7 @@ void Simulator::take_input() {
             log_line("rx", start, rx_line_us_, f.name, f.bytes);
             bool burst = false;
             sim::Bytes reply = dev_.answer(f, &burst);
+            if (dev_.command_mode()) drop_chatter();
             bool text = f.name.find("text request") != std::string::npos;
             queue(reply, rx_line_us_, burst, text ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
@@ -180,7 +190,8 @@ void Simulator::run() {
     next_chatter_us_ = platform::monotonic_us() + chatter_us;
     while (!g_stop) {
         long long now = platform::monotonic_us();
-        if (chatter_us > 0 && !dev_.command_mode() && now >= next_chatter_us_) {
+        bool chatter_pending = std::any_of(out_.begin(), out_.end(), [](const Out& o) { return o.chatter; });
+        if (chatter_us > 0 && !dev_.command_mode() && !chatter_pending && now >= next_chatter_us_) {
             std::string line = dev_.chatter_line();
             queue(sim::Bytes(line.begin(), line.end()), now, false, "chatter");
             next_chatter_us_ = now + chatter_us;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sim_process.h"
@@ -172,6 +174,60 @@ TEST(ModuleCommands, GpsAndQuitWithDownload) {
     EXPECT_EQ(rx[4].name, "image message");
     EXPECT_EQ(rx[5].name, "beacon text message");
     EXPECT_NE(t.screen_text().find("Download prior to quitting?"), std::string::npos);  // left on screen
+}
+
+TEST(ModuleCommands, ResetAndInit) {
+    SimProcess sim({"--type", "zuv"});
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    type(t, "B 5");
+    type(t, "RESET");
+    ASSERT_TRUE(sim.wait_frames(3));
+    EXPECT_EQ(sim.received().back().hex, "FF 00 52 45 53 45 54 7D 2A 2A");
+    EXPECT_EQ(t.cell(13, 35).fg, 7);  // B is still unsaved
+    type(t, "INIT");
+    auto rx = sim.received();
+    ASSERT_EQ(rx.size(), 5u);
+    EXPECT_EQ(rx[3].hex, "FF 07 49 4E 49 54 C5 2A 2A");
+    EXPECT_NEAR(gap(rx, 4), 201.0, 3.0);
+    EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");  // the device's defaults
+    EXPECT_EQ(t.cell(13, 35).fg, 11);
+}
+
+TEST(ModuleCommands, HelpPagesOnEachDeviceType) {
+    for (const char* type_name : {"zuv", "jex"}) {
+        SCOPED_TRACE(type_name);
+        SimProcess sim({"--type", type_name});
+        Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+        at_prompt(t);
+        t.send("H TELE\r");
+        ASSERT_TRUE(t.wait_text("Context Help")) << t.screen_text();
+        std::string want = std::string(type_name) == "zuv" ? "TELEmetry [n]           0 \u2264 n \u2264 254"
+                                                           : "TELEmetry [n] [2|5]     0 \u2264 n \u2264 254";
+        EXPECT_NE(t.row(5).find(want), std::string::npos) << t.row(5);
+        EXPECT_EQ(t.row(6).substr(0, 8), "    " + std::string(type_name == std::string("zuv") ? "ZUV " : "JEX "));
+        t.send("k");
+        at_prompt(t);
+        t.send("h kestran\r");
+        ASSERT_TRUE(t.wait_text("Context Help")) << t.screen_text();
+        EXPECT_EQ(t.row(7).substr(0, 30), "Press any key to continue ... ");
+        t.send("k");
+        at_prompt(t);
+        type(t, "H XYZ");
+        EXPECT_EQ(t.screen_text().find("Context Help"), std::string::npos);
+    }
+}
+
+TEST(DeviceFaults, ChatteringDeviceStillReads) {
+    SimProcess sim({"--chatter", "0.02"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it fill the line
+    Terminal t(console_on(sim.link(), "/nonexistent", "1"));
+    at_prompt(t);
+    EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
+    type(t, "RESET");  // out of command mode: it chatters again
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type(t, "DISP");
+    EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
 }
 
 }  // namespace

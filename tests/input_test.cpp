@@ -1,0 +1,136 @@
+// Keys from terminal bytes, and the edited input line.
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "platform/line_editor.h"
+
+namespace platform {
+namespace {
+
+std::vector<int> decode(const std::string& bytes, long gap_ms = 0) {
+    KeyDecoder d;
+    long t = 0;
+    for (unsigned char b : bytes) d.feed(b, t += gap_ms);
+    d.tick(t + 1000);
+    std::vector<int> keys;
+    while (d.has_key()) keys.push_back(d.pop_key());
+    return keys;
+}
+
+TEST(KeyDecoder, SequencesAndText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> keys;
+    } cases[] = {
+        {"plain", "ab\r", {'a', 'b', '\r'}},
+        {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
+        {"SS3 arrows and home", "\x1bOA\x1bOH\x1bOF", {kKeyUp, kKeyHome, kKeyEnd}},
+        {"tilde keys", "\x1b[3~\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {kKeyDelete, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd}},
+        {"modified arrow", "\x1b[1;5C", {kKeyRight}},
+        {"unknown sequence is dropped", "\x1b[15~x", {'x'}},
+        {"lone escape", "\x1b", {0x1B}},
+        {"escape then a key", "\x1bq", {0x1B, 'q'}},
+        {"UTF-8 in code page 437", "\xc3\xa9\xc3\x87\xe2\x94\x80", {0x82, 0x80, 0xC4}},
+        {"UTF-8 outside it", "\xe2\x82\xac", {'?'}},
+        {"broken UTF-8", "\xc3x", {'?', 'x'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode(c.bytes), c.keys);
+    }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForItsTime) {
+    KeyDecoder d;
+    d.feed(0x1B, 100);
+    d.tick(120);
+    EXPECT_FALSE(d.has_key());
+    EXPECT_EQ(d.pending_timeout(120), 30);
+    d.tick(150);
+    ASSERT_TRUE(d.has_key());
+    EXPECT_EQ(d.pop_key(), 0x1B);
+    EXPECT_EQ(d.pending_timeout(150), -1);
+}
+
+struct Typed {
+    LineEditor::Result result;
+    std::string line;
+    ScreenModel screen;
+};
+
+Typed type(const std::vector<int>& keys, std::vector<std::string>* history = nullptr,
+           std::size_t max = 128) {
+    std::vector<std::string> own;
+    LineEditor ed(history ? *history : own);
+    Typed t{LineEditor::Result::kEditing, "", {}};
+    t.screen.write_text("cmd:  ");
+    ed.begin(t.screen, max);
+    for (int k : keys) {
+        t.result = ed.handle(t.screen, k);
+        if (t.result != LineEditor::Result::kEditing) break;
+    }
+    t.line = ed.line();
+    return t;
+}
+
+std::vector<int> keys_of(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
+
+TEST(LineEditor, Editing) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::string line;
+    } cases[] = {
+        {"plain", keys_of("B 30\r"), "B 30"},
+        {"backspace", keys_of("B 300\x7f\r"), "B 30"},
+        {"insert after left", {'B', '3', kKeyLeft, ' ', kKeyEnd, '0', '\r'}, "B 30"},
+        {"home and delete", {'x', 'B', kKeyHome, kKeyDelete, '\r'}, "B"},
+        {"ctrl-u clears before the cursor", {'a', 'b', 0x15, 'B', '\r'}, "B"},
+        {"leading blanks dropped", keys_of("   B 1\r"), "B 1"},
+        {"tab is a blank", keys_of("B\t7\r"), "B 7"},
+        {"control keys ignored", {'B', 0x07, 0x1B, '\r'}, "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Typed t = type(c.keys);
+        EXPECT_EQ(t.result, LineEditor::Result::kDone);
+        EXPECT_EQ(t.line, c.line);
+    }
+}
+
+TEST(LineEditor, BlankLinesReadOnOnTheNextRow) {
+    Typed t = type(keys_of("\r   \rQ\r"));
+    EXPECT_EQ(t.result, LineEditor::Result::kDone);
+    EXPECT_EQ(t.line, "Q");
+    EXPECT_EQ(t.screen.row_text(3).substr(0, 1), "Q");
+    EXPECT_EQ(t.screen.row(), 4);
+}
+
+TEST(LineEditor, RefusesTypingPastTheLimit) {
+    std::vector<int> keys(200, 'a');
+    keys.push_back('\r');
+    Typed t = type(keys);
+    EXPECT_EQ(t.line, std::string(128, 'a'));
+    // the echo wrapped onto the next row: 6 + 128 cells
+    EXPECT_EQ(t.screen.row_text(2).substr(0, 54), std::string(54, 'a'));
+}
+
+TEST(LineEditor, HistoryRecall) {
+    std::vector<std::string> history;
+    type(keys_of("B 1\r"), &history);
+    type(keys_of("PER 2\r"), &history);
+    Typed t = type({kKeyUp, kKeyUp, '\r'}, &history);
+    EXPECT_EQ(t.line, "B 1");
+    t = type({'x', kKeyUp, kKeyDown, '\r'}, &history);
+    EXPECT_EQ(t.line, "x");  // down past the newest gives the draft back
+    EXPECT_EQ(t.screen.row_text(1).substr(0, 8), "cmd:  x ");
+}
+
+TEST(LineEditor, CtrlDOnAnEmptyLineEndsInput) {
+    EXPECT_EQ(type({0x04}).result, LineEditor::Result::kEndOfInput);
+    EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line, "b");  // otherwise it deletes under the cursor
+}
+
+}  // namespace
+}  // namespace platform
