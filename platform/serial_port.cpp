@@ -49,6 +49,7 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
     close();
     dead_ = false;
     line_ = line;
+    line_free_us_ = 0;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *why = "cannot open " + path + ": " + std::strerror(errno);
@@ -73,7 +74,6 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
     ioctl(fd, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines; that is fine
     tcflush(fd, TCIFLUSH);
     fd_ = fd;
-    line_free_us_ = 0;
     return true;
 }
 
@@ -109,6 +109,10 @@ std::size_t SerialPort::read_some(std::uint8_t* buf, std::size_t len) {
 }
 
 void SerialPort::write_byte(std::uint8_t b) {
+    // A port that is closed or gone takes the byte's line time all the same, so that it
+    // behaves in every way as a port where nothing answers.
+    long long per_char = 1000000LL * line_.bits_per_char() / line_.baud;
+    line_free_us_ = std::max(line_free_us_, monotonic_us()) + per_char;
     if (fd_ < 0 || dead_) return;
     while (true) {
         ssize_t n = ::write(fd_, &b, 1);
@@ -122,13 +126,10 @@ void SerialPort::write_byte(std::uint8_t b) {
         mark_dead();
         return;
     }
-    long long per_char = 1000000LL * line_.bits_per_char() / line_.baud;
-    line_free_us_ = std::max(line_free_us_, monotonic_us()) + per_char;
 }
 
 void SerialPort::drain() {
-    if (fd_ < 0 || dead_) return;
-    tcdrain(fd_);
+    if (fd_ >= 0 && !dead_) tcdrain(fd_);
     while (!sleep_until_us(line_free_us_)) {
     }
 }

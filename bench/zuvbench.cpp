@@ -1,0 +1,144 @@
+// zuvbench: the figures of the console, each next to its floor or target.
+//
+//   exchanges     the real zuvcfg against zuvsim, timed from the simulator's frame log, against
+//                 the floor of the fixed waits plus 2.083 ms per byte on the line
+//   start-up      launch to the search's message with nothing on either port
+//   terminal      bytes the renderer sends for a full repaint, an unchanged redraw and a
+//                 one-item change (in process, through the xterm-256color description)
+//   idle          CPU time over 10 s at the prompt, and peak resident memory
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/renderer.h"
+#include "screen/config_screen.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/sim_process.h"
+#include "tests/support/script_console.h"
+
+namespace {
+
+using e2e::LogLine;
+using e2e::SimProcess;
+using e2e::Terminal;
+
+constexpr double kByteMs = 10.0 * 1000.0 / 4800.0;
+
+void row(const char* what, double value, const char* unit, double floor, const char* target) {
+    std::printf("%-34s %10.1f %-6s %10.1f   %-7.3f %s\n", what, value, unit, floor,
+                floor > 0 ? value / floor : 0.0, target);
+}
+
+bool fresh_prompt(const Terminal& t) {
+    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
+}
+
+void type(Terminal& t, const std::string& line) {
+    std::size_t before = t.output().size();
+    t.send(line + "\r");
+    t.wait_until([&] {
+        return t.output().size() > before + line.size() && fresh_prompt(t) &&
+               t.screen_text().find("cmd:  " + line) == std::string::npos;
+    }, 10000);
+}
+
+std::size_t hex_bytes(const std::string& hex) { return (hex.size() + 1) / 3; }
+
+// Span of frames [from, to) against the floor: their wire time plus the waits between them.
+void exchange(const char* what, const std::vector<LogLine>& rx, std::size_t from, std::size_t to,
+              const std::vector<double>& waits) {
+    if (to > rx.size() || to - from != waits.size() + 1) {
+        std::printf("%-34s (the simulator logged %zu frames, expected %zu)\n", what, rx.size() - from, to - from);
+        return;
+    }
+    double floor = 0;
+    for (std::size_t i = from; i < to; ++i) floor += kByteMs * static_cast<double>(hex_bytes(rx[i].hex));
+    for (double w : waits) floor += w;
+    row(what, rx[to - 1].end_ms - rx[from].start_ms, "ms", floor, "<= 1.01");
+}
+
+void exchanges() {
+    std::string dir = e2e::temp_dir();
+    {
+        std::ofstream out(dir + "/ee");  // ZUV module with beacon and CW ID texts in use
+        out << "image FF01415004022001020507";
+        out << "3C3C000F4750524D432F2F4E4F43414C4C000000FF\n";
+        out << "beacon 68656C6C6F\nmorse 4445204E30\n";
+    }
+    SimProcess sim({"--eeprom", dir + "/ee"});
+    Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
+    t.wait_until([&] { return fresh_prompt(t); }, 10000);
+    auto rx = sim.received();
+    exchange("start-up read with both texts", rx, 0, 4, {201, 201, 201});
+    type(t, "DISP");
+    rx = sim.received();
+    exchange("DISP with both texts", rx, 4, 8, {201, 201, 201});
+    type(t, "BT a new beacon text");
+    type(t, "PERM");
+    rx = sim.received();
+    exchange("PERM with both texts and read-back", rx, 8, 15, {201, 501, 301 + 201, 201 + 201, 201, 201});
+
+    long cpu0 = e2e::cpu_ms(t.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    long cpu = e2e::cpu_ms(t.pid()) - cpu0;
+    std::ifstream status("/proc/" + std::to_string(t.pid()) + "/status");
+    std::string line;
+    long hwm_kb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) hwm_kb = std::stol(line.substr(6));
+    std::printf("%-34s %10ld %-6s %10s   %-7s %s\n", "CPU over 10 s idle at the prompt", cpu, "ms", "", "", "< 10 ms");
+    std::printf("%-34s %10ld %-6s\n", "peak resident memory", hwm_kb, "KiB");
+}
+
+void startup_without_device() {
+    auto start = std::chrono::steady_clock::now();
+    Terminal t({e2e::zuvcfg_path(), "--com1", "/nonexistent/1", "--com2", "/nonexistent/2"});
+    t.wait_text("Unable to detect module", 10000);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double floor = 2 * (804 + kByteMs * (10 + 9 + 9));
+    row("start-up, no device on either port", ms, "ms", floor, "<= 1.01");
+}
+
+void terminal_bytes() {
+    auto caps = platform::TermCaps::load("xterm-256color");
+    if (!caps) {
+        std::printf("terminal bytes: xterm-256color is not in terminfo here\n");
+        return;
+    }
+    platform::Renderer r(*caps, true);
+    testing_support::ScriptConsole con;
+    zuv::ConfigState st;
+    zuv::load_default(st.hardware);
+    st.zuv_or_jex = 1;
+    auto draw = [&] {
+        zuv::display_config(con, zuv::ScreenInputs{st, 1, 0, 0}, &st.hardware);
+        return r.frame(con.screen()).size();
+    };
+    std::size_t full = draw();
+    std::size_t unchanged = draw();
+    st.hardware.txsync = 15;  // TXD 10
+    st.changed[20] = 1;
+    std::size_t one = draw();
+    std::printf("%-34s %10zu %-6s\n", "terminal bytes, full repaint", full, "B");
+    std::printf("%-34s %10zu %-6s %10s   %-7s %s\n", "terminal bytes, unchanged redraw", unchanged, "B", "", "", "a cursor move at most");
+    std::printf("%-34s %10zu %-6s %10zu   %-7.3f %s\n", "terminal bytes, one-item change", one, "B", full,
+                static_cast<double>(one) / static_cast<double>(full), "<= 0.1 of a repaint");
+}
+
+}  // namespace
+
+int main() {
+    signal(SIGPIPE, SIG_IGN);
+    std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio", "target");
+    exchanges();
+    startup_without_device();
+    terminal_bytes();
+    return 0;
+}
