@@ -84,9 +84,28 @@ void receive(Driver& port, std::span<char> buf) {
     buf[len < keep ? len : keep] = '\0';
 }
 
-void derive_from_image(config* c, ConfigState& st) {
+namespace {
+
+std::size_t cont_byte(int entry) { return static_cast<std::size_t>(img::entry(entry) + img::kCont); }
+
+// Hops announced by the continuation bytes, counting only bytes that arrived (the image
+// through byte `last`); -1 when the chain runs past them.
+int16 announced_hops(const config& c, bool jex, int last) {
+    int16 hops = 0;
+    while (hops < img::kMaxHopsZuv) {
+        if (static_cast<int>(cont_byte(hops)) > last) return -1;
+        if (c.cmsg[cont_byte(hops)] == 0) break;
+        ++hops;
+    }
+    if (jex && hops > img::kMaxHopsJex) hops = img::kMaxHopsJex;
+    if (static_cast<int>(cont_byte(hops)) > last) return -1;
+    return hops;
+}
+
+}  // namespace
+
+void derive_image_facts(config* c, ConfigState& st) {
     auto& m = c->cmsg;
-    st.zuv_or_jex = (c->flag1 & kFlagJex) ? 1 : 0;
     st.ad25 = (c->flag1 & kFlagTwoChannels) ? 2 : 5;
     char t = c->symtable;
     if (t == '/') {
@@ -99,13 +118,17 @@ void derive_from_image(config* c, ConfigState& st) {
         st.symHL = 0;
         c->symtable = '/';
     }
-    int16 hops = 0;
-    while (hops < img::kMaxHopsZuv && m[static_cast<std::size_t>(img::kPathCont + img::kEntryLen * hops)] != 0)
-        ++hops;
-    if (st.zuv_or_jex == 1 && hops > img::kMaxHopsJex) hops = img::kMaxHopsJex;
-    st.num_hops = hops;
-    m[static_cast<std::size_t>(img::kPathCont + img::kEntryLen * hops)] = 0;
-    m[static_cast<std::size_t>(img::end_marker(hops))] = kMarker;
+    st.num_hops = announced_hops(*c, st.zuv_or_jex == 1, static_cast<int>(kImageSize) - 2);
+    // The chain as VIA writes it: 1 or 3 in byte 29, 1 between hops, 0 on the last.
+    for (int k = 1; k < st.num_hops; ++k) m[cont_byte(k)] = 1;
+    m[img::kPathCont] = st.num_hops == 0 ? 0 : st.num_hops <= 3 ? 1 : 3;
+    m[cont_byte(st.num_hops)] = 0;
+    m[static_cast<std::size_t>(img::end_marker(st.num_hops))] = kMarker;
+}
+
+void derive_from_image(config* c, ConfigState& st) {
+    st.zuv_or_jex = (c->flag1 & kFlagJex) ? 1 : 0;
+    derive_image_facts(c, st);
 }
 
 void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure) {
@@ -115,21 +138,30 @@ void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_fai
     if (port.AsynchIn() != 'A') return;
     if (port.AsynchIn() != 'P') return;
     num = static_cast<int16>(num - 2);
-    comm_failure = 0;
-    auto& m = c->cmsg;
+    // The reply goes into a copy: the record changes only for a reply that is whole.
+    config got = *c;
+    auto& m = got.cmsg;
     m[0] = kMarker;
     m[1] = msg::kImage;
     m[2] = 'A';
     m[3] = 'P';
     // 195 image bytes after 'A' 'P' and the end marker fill the image; more are discarded.
     constexpr int16 kRoom = static_cast<int16>(kImageSize - 5);
-    int16 i = 0;
-    for (; i < num; ++i) {
+    for (int16 i = 0; i < num; ++i) {
         byte b = port.AsynchIn();
         if (i < kRoom) m[static_cast<std::size_t>(4 + i)] = b;
     }
-    m[static_cast<std::size_t>(4 + (num < kRoom ? num : kRoom))] = kMarker;
-    simply_parse(c);
+    int16 kept = num < kRoom ? num : kRoom;
+    m[static_cast<std::size_t>(4 + kept)] = kMarker;
+    simply_parse(&got);
+    // Whole: it reaches the continuation byte of its last hop, and no byte before that
+    // is 0xFF, which would end the image early when it is written back.
+    int16 hops = announced_hops(got, (got.flag1 & kFlagJex) != 0, 3 + kept);
+    if (hops < 0) return;
+    for (std::size_t i = 4; i < cont_byte(hops); ++i)
+        if (m[i] == kMarker) return;
+    comm_failure = 0;
+    *c = got;
     derive_from_image(c, st);
 }
 

@@ -57,11 +57,15 @@ inline void send(Driver& port, const Message& m) { send(port, m.bytes); }
 // buf.size() - 1 characters are kept; the rest of the reply is taken and discarded.
 void receive(Driver& port, std::span<char> buf);
 
-// Takes the configuration reply into c's image, unpacks it and derives
-// comm_failure and the values of st that follow from the image.
+// Takes the configuration reply into c's image, unpacks it and derives comm_failure and the
+// values of st that follow from the image. A reply that stops short of the continuation
+// byte of its last hop, or holds 0xFF inside the image, is a failed read like no reply:
+// the record stays as it was.
 void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure);
 
-// The derivation after a good reply, on its own so that any image can be checked.
+// The derivation after a good reply: the device type, then derive_image_facts.
 void derive_from_image(config* c, ConfigState& st);
+// ad25, symHL and num_hops from the image, with the path cut to what the type takes.
+void derive_image_facts(config* c, ConfigState& st);
 
 }  // namespace zuv

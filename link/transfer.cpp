@@ -40,8 +40,9 @@ namespace {
 // record can hold, so a text read from the device goes back whole.
 std::vector<byte> text_message(byte type, const std::array<char, kTextSize>& text) {
     std::vector<byte> m{kMarker, type};
+    // A 0xFF read from the device would end the message early; it goes back as '?'.
     for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
-        m.push_back(static_cast<byte>(text[i]));
+        m.push_back(text[i] == static_cast<char>(kMarker) ? static_cast<byte>('?') : static_cast<byte>(text[i]));
     m.push_back(kMarker);
     return m;
 }
@@ -84,6 +85,9 @@ int16 COM_change(Transfer t, int16 comport) {
     reread(t);
     if (link.comm_failure == 1) {
         load_default(t.st.hardware);
+        // What the console derived from an earlier image no longer holds; the device type
+        // stays as it was.
+        derive_image_facts(&t.st.hardware, t.st);
         return 1;
     }
     return 0;

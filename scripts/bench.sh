@@ -2,7 +2,7 @@
 # Builds the console and prints the table of measured figures against their floors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 build=${ZUV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target zuvbench zuvcfg zuvsim >/dev/null

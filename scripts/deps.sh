@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when run as root; otherwise
-# prints the exact command that installs them.
+# Installs the Debian packages that the build (and, with "test", the tests, the sanitizer
+# runs and the fuzzers) need, when run as root; otherwise prints the exact install command.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev libvterm-dev)
-[ "${ZUV_FUZZ:-0}" = 1 ] && packages+=(clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev)
+if [ "${1:-}" = test ]; then
+  packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,38 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs all tests.
+# Builds everything with warnings as errors and runs all tests: the suite as built, the
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), then
+# each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any failure, sanitizer
+# report or fuzzer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-build=${ZUV_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+scripts/deps.sh test
+jobs=$(nproc)
+fuzz_seconds=${ZUV_FUZZ_SECONDS:-60}
+
+echo "== build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON \
+  -DZUV_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== fuzzers, ${fuzz_seconds} s each"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DZUV_FUZZ=ON >/dev/null
+  cmake --build build-fuzz --target replies_fuzzer commands_fuzzer
+  for f in replies commands; do
+    work=$(mktemp -d)
+    ./build-fuzz/tests/${f}_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+      "$work" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::|Done|==|INFO: Seed)|ERROR|invariant" || true
+    status=${PIPESTATUS[0]}
+    rm -rf "$work"
+    [ "$status" -eq 0 ] || { echo "${f}_fuzzer failed"; exit 1; }
+  done
+fi
+echo "== all tests passed"

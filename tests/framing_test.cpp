@@ -144,10 +144,38 @@ TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
     }
 }
 
-TEST(ReceiveAndParse, JustAPIsSuccess) {
-    Parsed p = parse({'A', 'P'});
-    EXPECT_EQ(p.failure, 0);
-    EXPECT_EQ(p.c.cmsg[4], 0xFF);
+// A reply that stops short of the continuation byte of its last hop, or holds 0xFF inside
+// the image, is not a configuration: the read fails and the record stays.
+TEST(ReceiveAndParse, IncompleteRepliesFail) {
+    config dflt;
+    load_default(dflt);
+    config path = dflt;
+    path.cmsg[29] = 1;  // one hop, whose continuation byte is byte 37
+    for (int i = 30; i <= 37; ++i) path.cmsg[static_cast<std::size_t>(i)] = i == 37 ? 0 : 'W';
+    config ff = dflt;
+    ff.cmsg[img::kSymbol] = 0xFF;
+    struct Case {
+        const char* name;
+        Bytes reply;
+        int16 failure;
+    } cases[] = {
+        {"just 'A' 'P'", {'A', 'P'}, 1},
+        {"cut before byte 29", reply_of(dflt, 28), 1},
+        {"through byte 29", reply_of(dflt, 29), 0},
+        {"cut inside the hop", reply_of(path, 36), 1},
+        {"through the hop", reply_of(path, 37), 0},
+        {"0xFF inside the image", reply_of(ff, 29), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config before;
+        before.cmsg.fill(0x11);
+        Parsed p = parse(c.reply, before);
+        EXPECT_EQ(p.failure, c.failure);
+        if (c.failure) {
+            EXPECT_EQ(p.c.cmsg, before.cmsg);
+        }
+    }
 }
 
 TEST(ReceiveAndParse, DefaultImageAndDerivedValues) {
@@ -187,6 +215,7 @@ TEST(ReceiveAndParse, EightHopsOnEachType) {
         load_default(img);
         img.cmsg[img::kFlags] = jex ? 0x06 : 0x02;
         img.cmsg[img::kFlags + 0] = jex ? 0x0E : 0x02;  // JEX with 2 channels
+        img.cmsg[30] = 'X';  // no end marker inside the path
         for (int k = 0; k <= 8; ++k) img.cmsg[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
         Parsed p = parse(reply_of(img, 95));
         EXPECT_EQ(p.st.num_hops, jex ? 7 : 8);

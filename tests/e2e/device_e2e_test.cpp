@@ -21,6 +21,13 @@ std::vector<std::string> names(const std::vector<LogLine>& lines) {
 // Milliseconds from the end of frame i-1 on the line to the start of frame i.
 double gap(const std::vector<LogLine>& rx, std::size_t i) { return rx[i].start_ms - rx[i - 1].end_ms; }
 
+// A wait is never shorter than its time; a loaded machine may make it a little longer.
+#define EXPECT_WAIT(rx, i, ms)                      \
+    do {                                            \
+        EXPECT_GE(gap(rx, i), (ms) - 0.5) << (i);   \
+        EXPECT_LE(gap(rx, i), (ms) + 10.0) << (i);  \
+    } while (0)
+
 std::vector<std::string> console_on(const std::string& com1, const std::string& com2, const char* port) {
     std::vector<std::string> argv = {zuvcfg_path(), "--com1", com1, "--com2", com2};
     if (port) argv.push_back(port);
@@ -59,7 +66,7 @@ TEST(DeviceStartup, ReadsTheDeviceOnComOne) {
     EXPECT_EQ(t.row(1).substr(65, 12), "Comm Link OK");
     auto rx = sim.received();
     ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request"}));
-    EXPECT_NEAR(gap(rx, 1), 201.0, 3.0);
+    EXPECT_WAIT(rx, 1, 201.0);
 }
 
 TEST(DeviceStartup, ReadsTheTextsWithTheirWaits) {
@@ -76,7 +83,7 @@ TEST(DeviceStartup, ReadsTheTextsWithTheirWaits) {
     auto rx = sim.received();
     ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request", "beacon text request",
                                                    "CW ID text request"}));
-    for (std::size_t i = 1; i < rx.size(); ++i) EXPECT_NEAR(gap(rx, i), 201.0, 3.0) << i;
+    for (std::size_t i = 1; i < rx.size(); ++i) EXPECT_WAIT(rx, i, 201.0);
     EXPECT_NE(t.screen_text().find("\"hello\""), std::string::npos);
     EXPECT_NE(t.screen_text().find("\"DE N0\""), std::string::npos);
 }
@@ -90,8 +97,8 @@ TEST(DeviceStartup, ComTwoOnlyTriesComOneTwice) {
     EXPECT_EQ(t.row(1).substr(34, 4), "COM2");
     auto rx1 = silent.received();
     ASSERT_EQ(names(rx1), (std::vector<std::string>{"attention message", "read request", "read request"}));
-    EXPECT_NEAR(gap(rx1, 1), 201.0, 3.0);
-    EXPECT_NEAR(gap(rx1, 2), 402.0, 3.0);
+    EXPECT_WAIT(rx1, 1, 201.0);
+    EXPECT_WAIT(rx1, 2, 402.0);
     EXPECT_EQ(names(sim.received()), (std::vector<std::string>{"attention message", "read request"}));
 }
 
@@ -128,9 +135,9 @@ TEST(DeviceEdits, ShowUnsavedThenPermWritesThem) {
     std::vector<std::string> tail(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"attention message", "image message", "beacon text message",
                                              "read request", "beacon text request"}));
-    EXPECT_NEAR(gap(rx, before + 1), 201.0, 3.0);
-    EXPECT_NEAR(gap(rx, before + 2), 501.0, 3.0);
-    EXPECT_NEAR(gap(rx, before + 3), 301.0 + 201.0, 3.0);
+    EXPECT_WAIT(rx, before + 1, 201.0);
+    EXPECT_WAIT(rx, before + 2, 501.0);
+    EXPECT_WAIT(rx, before + 3, 301.0 + 201.0);
     std::string ee = sim.eeprom_text();
     EXPECT_NE(ee.find("beacon 68656C6C6F2C20776F726C64"), std::string::npos) << ee;  // "hello, world"
     EXPECT_NE(ee.find("4E3041424320"), std::string::npos) << ee;  // "N0ABC "
@@ -189,7 +196,7 @@ TEST(ModuleCommands, ResetAndInit) {
     auto rx = sim.received();
     ASSERT_EQ(rx.size(), 5u);
     EXPECT_EQ(rx[3].hex, "FF 07 49 4E 49 54 C5 2A 2A");
-    EXPECT_NEAR(gap(rx, 4), 201.0, 3.0);
+    EXPECT_WAIT(rx, 4, 201.0);
     EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");  // the device's defaults
     EXPECT_EQ(t.cell(13, 35).fg, 11);
 }

@@ -1,0 +1,114 @@
+// Random command lines against the simulated device: the image invariants after every
+// line, the screen after DISP against the device's EEPROM, and nothing reaching the EEPROM
+// that the operator did not write.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "link/framing.h"
+#include "screen/config_screen.h"
+#include "tests/support/invariants.h"
+#include "tests/support/session_fixture.h"
+
+namespace zuv {
+namespace {
+
+using testing_support::image_problems;
+using testing_support::make_device;
+using testing_support::ScriptConsole;
+using testing_support::SessionFixture;
+
+const char* const kWords[] = {
+    "B", "BT", "TXDP", "CW", "CWI", "GPS", "H", "MYC", "MYS", "PER", "POS", "PTT", "RESET", "TELE",
+    "TXD", "VIA", "AUTO", "MODE", "QUIET", "BLINK", "STR", "XYZ", "help", "b", "PERM", "DISP"};
+const char* const kArgs[] = {"0", "1", "2", "3", "5", "60", "254", "255", "300", "-1", "-99999", "99999",
+                             "x", "jex", "zuv", "wide1-1", "n0abc-9", "ab--3", "abcdefgh", "#a", "k\\",
+                             "gp", "?prmc", "hello", "a,b", "-", "\xff", "\x82\xe9", "1 2 3 4 5 6 7 8 9"};
+
+std::string random_line(std::mt19937& rng) {
+    std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1), arg(0, std::size(kArgs) - 1);
+    std::uniform_int_distribution<int> count(0, 3);
+    std::string line = kWords[word(rng)];
+    for (int n = count(rng); n > 0; --n) line += std::string(" ") + kArgs[arg(rng)];
+    return line;
+}
+
+// The screen a fresh console shows for what the device holds.
+std::vector<std::string> screen_of_device(const sim::Device& dev, const Session& s) {
+    ScriptConsole con;
+    SessionFixture f(std::make_unique<sim::Device>(dev.eeprom(), sim::Fault::kNone), nullptr);
+    f.s.start("1");
+    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.comm_failure, s.blink_opt}, &f.s.st.hardware);
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 23; ++r) rows.push_back(f.con.screen().row_text(r));
+    return rows;
+}
+
+TEST(Soak, RandomLinesAgainstTheDevice) {
+    std::mt19937 rng(20261223);
+    SessionFixture f(make_device(sim::Type::kZuv), nullptr);
+    f.s.start("1");
+    sim::Device& dev = *f.com1.device();
+    int perms = 0, disps = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = random_line(rng);
+        SCOPED_TRACE(std::to_string(i) + ": " + line);
+        sim::Eeprom before = dev.eeprom();
+        for (int k = 0; k < 4; ++k) f.con.key('k');  // for whatever waits for a key
+        f.run(line);
+        ASSERT_EQ(image_problems(f.s.st), "");
+        bool writes = line.rfind("PERM", 0) == 0;
+        if (!writes) {
+            ASSERT_EQ(dev.eeprom().image, before.image);
+            ASSERT_EQ(dev.eeprom().beacon, before.beacon);
+            ASSERT_EQ(dev.eeprom().morse, before.morse);
+        } else {
+            ++perms;
+            ASSERT_EQ(f.s.link.comm_failure, 0);
+            ASSERT_FALSE(f.s.st.unsaved());
+        }
+        if (writes || line.rfind("DISP", 0) == 0) {
+            ++disps;
+            display_config(f.con, ScreenInputs{f.s.st, f.s.comport, f.s.link.comm_failure, f.s.blink_opt},
+                           &f.s.st.hardware);
+            auto want = screen_of_device(dev, f.s);
+            for (int r = 1; r <= 23; ++r) ASSERT_EQ(f.con.screen().row_text(r), want[static_cast<std::size_t>(r - 1)]) << r;
+        }
+    }
+    std::printf("soak: %d lines, %d writes, %d screens checked against the device\n", 3000, perms, disps);
+    EXPECT_GT(perms, 50);
+    EXPECT_GT(disps, 100);
+}
+
+// The same invariants for any bytes as the device's configuration reply.
+TEST(Invariants, RandomRepliesNeverBreakTheImage) {
+    std::mt19937 rng(7);
+    SessionFixture f(nullptr, nullptr);
+    f.s.start("1");
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<byte> reply = {'A', 'P'};
+        std::uniform_int_distribution<int> len(0, 250), b(0, 255), pick(0, 9);
+        for (int n = len(rng); n > 0; --n) {
+            // mostly small values, so that paths and whole replies come up often
+            int v = pick(rng) < 7 ? b(rng) % 3 : b(rng);
+            reply.push_back(static_cast<byte>(v));
+        }
+        struct Tape : Driver {
+            std::vector<byte> bytes;
+            std::size_t at = 0;
+            void AsynchInit(byte) override {}
+            void AsynchStop() override {}
+            void AsynchOut(byte) override {}
+            int16 AsynchInStat() override { return static_cast<int16>(bytes.size() - at); }
+            byte AsynchIn() override { return at < bytes.size() ? bytes[at++] : 0; }
+            void EmptyBuffer() override { at = bytes.size(); }
+            void AsynchDrain() override {}
+        } tape;
+        tape.bytes = reply;
+        receive_and_parse(tape, &f.s.st.hardware, f.s.st, f.s.link.comm_failure);
+        ASSERT_EQ(image_problems(f.s.st), "") << i;
+    }
+}
+
+}  // namespace
+}  // namespace zuv
