@@ -132,8 +132,9 @@ void TerminalConsole::suspend() {
     write_out(renderer_.leave(screen_));
     bool was_raw = raw_;
     leave_raw();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+    // SIGSTOP, not the default action of SIGTSTP, so that the stop happens also where no
+    // shell does job control.
+    kill(getpid(), SIGSTOP);
     // Here again after fg.
     install_signals();
     if (was_raw && tcgetattr(0, &saved_) == 0) enter_raw();

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-build=${ZUV_BUILD_DIR:-build}
+build=${ZUV_BUILD_DIR:-build-run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_TESTS=OFF >/dev/null
 cmake --build "$build" --target zuvcfg zuvsim >/dev/null
 work=$(mktemp -d)

@@ -28,11 +28,16 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   cmake --build build-fuzz --target replies_fuzzer commands_fuzzer
   for f in replies commands; do
     work=$(mktemp -d)
+    status=0
     ./build-fuzz/tests/${f}_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-      "$work" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::|Done|==|INFO: Seed)|ERROR|invariant" || true
-    status=${PIPESTATUS[0]}
-    rm -rf "$work"
-    [ "$status" -eq 0 ] || { echo "${f}_fuzzer failed"; exit 1; }
+      "$work" "tests/fuzz/corpus/$f" >"$work.log" 2>&1 || status=$?
+    grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|Done)" "$work.log" | sed "s/^/$f: /"
+    if [ "$status" -ne 0 ]; then
+      tail -n 60 "$work.log"
+      echo "${f}_fuzzer failed"
+      exit 1
+    fi
+    rm -rf "$work" "$work.log"
   done
 fi
 echo "== all tests passed"

@@ -36,12 +36,14 @@ struct SimOptions {
     sim::Type type = sim::Type::kZuv;
     std::string eeprom, link, log;
     double chatter = 0;
+    int late_ms = 0;  // replies start this much later than the device could send them
     sim::Fault fault = sim::Fault::kNone;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
+    "              [--chatter SECONDS] [--late MS]\n"
+    "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 bool parse(int argc, char** argv, SimOptions* o) {
     for (int i = 1; i < argc; ++i) {
@@ -60,6 +62,8 @@ bool parse(int argc, char** argv, SimOptions* o) {
             o->log = v;
         } else if (a == "--chatter" && (v = next())) {
             o->chatter = std::atof(v);
+        } else if (a == "--late" && (v = next())) {
+            o->late_ms = std::atoi(v);
         } else if (a == "--silent") {
             o->fault = sim::Fault::kSilent;
         } else if (a == "--garbage") {
@@ -170,7 +174,7 @@ void Simulator::take_input() {
             sim::Bytes reply = dev_.answer(f, &burst);
             if (dev_.command_mode()) drop_chatter();
             bool text = f.name.find("text request") != std::string::npos;
-            queue(reply, rx_line_us_, burst, text ? "text reply" : "config reply");
+            queue(reply, rx_line_us_ + opt_.late_ms * 1000LL, burst, text ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
         }
     }

@@ -55,7 +55,10 @@ std::string zuvcfg_path() { return ZUVCFG_BIN; }
 std::string zuvsim_path() { return ZUVSIM_BIN; }
 
 Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   int rows, int cols) {
+                   int rows, int cols, Wiring wiring) {
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    if (wiring == Wiring::kStdinPipe && pipe(in_pipe) != 0) in_pipe[0] = in_pipe[1] = -1;
+    if (wiring == Wiring::kStdoutGone && pipe(out_pipe) == 0) close(out_pipe[0]);
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -68,6 +71,15 @@ Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::
     ws.ws_col = static_cast<unsigned short>(cols);
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+        if (in_pipe[0] >= 0) {
+            dup2(in_pipe[0], 0);
+            close(in_pipe[0]);
+            close(in_pipe[1]);
+        }
+        if (out_pipe[1] >= 0) {
+            dup2(out_pipe[1], 1);
+            close(out_pipe[1]);
+        }
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         unsetenv("LC_ALL");
@@ -81,6 +93,20 @@ Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::
         _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK | O_CLOEXEC);
+    if (in_pipe[0] >= 0) {
+        close(in_pipe[0]);
+        stdin_pipe_ = in_pipe[1];
+    }
+    if (out_pipe[1] >= 0) close(out_pipe[1]);
+}
+
+void Terminal::send_stdin(const std::string& bytes) {
+    if (stdin_pipe_ >= 0) (void)!write(stdin_pipe_, bytes.data(), bytes.size());
+}
+
+void Terminal::close_stdin() {
+    if (stdin_pipe_ >= 0) close(stdin_pipe_);
+    stdin_pipe_ = -1;
 }
 
 Terminal::~Terminal() {
@@ -90,6 +116,7 @@ Terminal::~Terminal() {
         waitpid(pid_, &st, 0);
     }
     if (master_ >= 0) close(master_);
+    close_stdin();
     if (vt_) vterm_free(vt_);
 }
 

@@ -22,15 +22,25 @@ struct CellView {
     bool bold = false;
 };
 
+// Where the program's standard input and output go, beside the pseudo-terminal.
+enum class Wiring {
+    kTerminal,     // both on the pseudo-terminal
+    kStdinPipe,    // input from a pipe the test writes and closes (end of input)
+    kStdoutGone,   // output into a pipe whose reader has gone
+};
+
 class Terminal {
 public:
     Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-             int rows = 25, int cols = 80);
+             int rows = 25, int cols = 80, Wiring wiring = Wiring::kTerminal);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     void send(const std::string& bytes);
+    // With Wiring::kStdinPipe: input through the pipe, and its end.
+    void send_stdin(const std::string& bytes);
+    void close_stdin();
     // Takes the program's output for up to ms milliseconds, until cond holds.
     bool wait_until(const std::function<bool()>& cond, int ms = 5000);
     bool wait_text(const std::string& utf8, int ms = 5000);
@@ -62,6 +72,7 @@ private:
 
     pid_t pid_ = -1;
     int master_ = -1;
+    int stdin_pipe_ = -1;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string output_;
