@@ -7,6 +7,8 @@
 #include "console/options.h"
 #include "console/session.h"
 #include "link/driver.h"
+#include "link/trace.h"
+#include "platform/port_list.h"
 #include "platform/terminal.h"
 
 #ifndef ZUVCFG_VERSION
@@ -24,7 +26,16 @@ int run(const zuv::Options& opt, const std::string& name) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
-    zuv::SerialDriver SERIAL1(opt.com1), SERIAL2(opt.com2);
+    zuv::Trace trace;
+    if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return 2;
+    }
+    zuv::SerialDriver SERIAL1(opt.com1, "COM1"), SERIAL2(opt.com2, "COM2");
+    if (trace.is_open()) {
+        SERIAL1.set_trace(&trace);
+        SERIAL2.set_trace(&trace);
+    }
     zuv::Session session(*console, SERIAL1, SERIAL2, name);
     try {
         session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
@@ -46,6 +57,10 @@ int main(int argc, char** argv) {
     }
     if (opt.help) {
         std::fputs(zuv::help_text_of(name).c_str(), stdout);
+        return 0;
+    }
+    if (opt.list_ports) {
+        for (const auto& port : platform::list_serial_ports()) std::printf("%s\n", port.c_str());
         return 0;
     }
     if (opt.version) {

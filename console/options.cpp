@@ -11,7 +11,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
         auto value = [&](const std::string& opt, std::string* out) {
             if (a == opt) {
                 if (i + 1 >= args.size()) {
-                    o.error = opt + " needs a device path";
+                    o.error = opt + " needs a path";
                     return true;
                 }
                 *out = args[++i];
@@ -23,8 +23,10 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             }
             return false;
         };
-        if (value("--com1", &o.com1) || value("--com2", &o.com2)) continue;
-        if (a == "--help" || a == "-h") {
+        if (value("--com1", &o.com1) || value("--com2", &o.com2) || value("--trace", &o.trace)) continue;
+        if (a == "--list-ports") {
+            o.list_ports = true;
+        } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
@@ -54,6 +56,8 @@ std::string help_text_of(const std::string& name) {
            "\n"
            "  --com1 PATH   serial device of COM1 (default /dev/ttyS0, or $ZUVCFG_COM1)\n"
            "  --com2 PATH   serial device of COM2 (default /dev/ttyS1, or $ZUVCFG_COM2)\n"
+           "  --list-ports  list the serial devices of this machine and exit\n"
+           "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"
            "  --version     show the version and exit\n"
            "\n"

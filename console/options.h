@@ -11,6 +11,8 @@ struct Options {
     std::string com1 = "/dev/ttyS0";
     std::string com2 = "/dev/ttyS1";
     std::optional<std::string> port_arg;  // the first plain argument
+    std::string trace;  // --trace FILE
+    bool list_ports = false;
     bool help = false;
     bool version = false;
     std::string error;  // a usage error, to print before ending

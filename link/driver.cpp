@@ -17,17 +17,31 @@ void SerialDriver::AsynchInit(byte settings) {
     ring_.clear();
     error_.clear();
     port_.open(path_, decode_settings(settings), &error_);
+    if (trace_) trace_->note(error_.empty() ? "opened " + path_ : error_, name_.c_str());
 }
 
-void SerialDriver::AsynchStop() { port_.close(); }
+void SerialDriver::AsynchStop() {
+    if (trace_ && port_.is_open()) trace_->note("closed " + path_, name_.c_str());
+    port_.close();
+}
 
-void SerialDriver::AsynchOut(byte b) { port_.write_byte(b); }
+void SerialDriver::AsynchOut(byte b) {
+    if (trace_) outgoing_.push_back(b);
+    port_.write_byte(b);
+}
 
-void SerialDriver::AsynchDrain() { port_.drain(); }
+void SerialDriver::AsynchDrain() {
+    port_.drain();
+    if (trace_ && !outgoing_.empty()) {
+        trace_->sent(outgoing_, name_.c_str());
+        outgoing_.clear();
+    }
+}
 
 void SerialDriver::collect() {
     byte buf[256];
     while (std::size_t n = port_.read_some(buf, sizeof buf)) {
+        if (trace_) trace_->received(std::span<const byte>(buf, n), name_.c_str());
         // Bytes that find the ring full are dropped, as the receive interrupt drops them.
         for (std::size_t i = 0; i < n; ++i) ring_.put(buf[i]);
     }

@@ -8,8 +8,10 @@
 // AsynchIn) and kept in the port's ring; nothing runs in the background.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/ring.h"
+#include "link/trace.h"
 #include "platform/serial_port.h"
 
 namespace zuv {
@@ -33,7 +35,10 @@ platform::LineSettings decode_settings(byte settings);
 
 class SerialDriver : public Driver {
 public:
-    explicit SerialDriver(std::string path) : path_(std::move(path)) {}
+    explicit SerialDriver(std::string path, std::string name = "COM")
+        : path_(std::move(path)), name_(std::move(name)) {}
+    // Every byte on the line goes to the trace as well; nullptr turns it off.
+    void set_trace(Trace* trace) { trace_ = trace; }
     ~SerialDriver() override { AsynchStop(); }
 
     void AsynchInit(byte settings) override;
@@ -52,7 +57,10 @@ private:
     void collect();  // takes what the device has received into the ring
 
     std::string path_;
+    std::string name_;
     std::string error_;
+    Trace* trace_ = nullptr;
+    std::vector<byte> outgoing_;  // the frame being sent, for the trace
     platform::SerialPort port_;
     Ring ring_;
 };

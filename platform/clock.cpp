@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <time.h>
 
 namespace platform {
@@ -23,6 +24,16 @@ bool sleep_until_us(long long deadline_us) {
         if (rc == EINTR) return false;
         return true;  // EINVAL and the like: a deadline in the past
     }
+}
+
+std::string time_of_day_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm t{};
+    localtime_r(&ts.tv_sec, &t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03ld", t.tm_hour, t.tm_min, t.tm_sec, ts.tv_nsec / 1000000);
+    return buf;
 }
 
 std::tm local_time_now() {

@@ -2,6 +2,7 @@
 // Time for the console: a monotonic millisecond clock, a sleep that cannot busy-wait, and the
 // local time of day.
 #include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -14,5 +15,7 @@ long long monotonic_us();
 bool sleep_until_us(long long deadline_us);
 // The broken-down local time now.
 std::tm local_time_now();
+// The local time of day with milliseconds, "HH:MM:SS.mmm".
+std::string time_of_day_ms();
 
 }  // namespace platform

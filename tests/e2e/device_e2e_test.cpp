@@ -21,10 +21,12 @@ std::vector<std::string> names(const std::vector<LogLine>& lines) {
 // Milliseconds from the end of frame i-1 on the line to the start of frame i.
 double gap(const std::vector<LogLine>& rx, std::size_t i) { return rx[i].start_ms - rx[i - 1].end_ms; }
 
-// A wait is never shorter than its time; a loaded machine may make it a little longer.
+// The simulator times frames by when it reads them, so a loaded machine blurs a wait by a
+// few milliseconds either way (the exact waits are checked on the virtual clock); a late
+// console only ever makes it longer.
 #define EXPECT_WAIT(rx, i, ms)                      \
     do {                                            \
-        EXPECT_GE(gap(rx, i), (ms) - 0.5) << (i);   \
+        EXPECT_GE(gap(rx, i), (ms) - 3.0) << (i);   \
         EXPECT_LE(gap(rx, i), (ms) + 10.0) << (i);  \
     } while (0)
 
@@ -86,6 +88,21 @@ TEST(DeviceStartup, ReadsTheTextsWithTheirWaits) {
     for (std::size_t i = 1; i < rx.size(); ++i) EXPECT_WAIT(rx, i, 201.0);
     EXPECT_NE(t.screen_text().find("\"hello\""), std::string::npos);
     EXPECT_NE(t.screen_text().find("\"DE N0\""), std::string::npos);
+}
+
+TEST(DeviceStartup, TraceRecordsTheLine) {
+    SimProcess sim({"--type", "zuv"});
+    std::string trace = temp_dir() + "/trace";
+    std::vector<std::string> argv = console_on(sim.link(), "/nonexistent", "1");
+    argv.insert(argv.begin() + 1, {"--trace", trace});
+    Terminal t(argv);
+    at_prompt(t);
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("COM1 -> read request         | FF 04 52 45 41 44 E0 2A 2A | ..READ.**"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find("COM1 -> attention message"), std::string::npos);
+    EXPECT_NE(all.find("COM1 <- received             | 41 50 04"), std::string::npos) << all;
 }
 
 TEST(DeviceStartup, ComTwoOnlyTriesComOneTwice) {
