@@ -134,8 +134,28 @@ void terminal_bytes() {
 
 }  // namespace
 
-int main() {
+// The screen of the console on a simulated ZUV module after a few edits and a PERM, as text,
+// for the README.
+void print_screen() {
+    SimProcess sim({"--type", "zuv"});
+    Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
+    t.wait_until([&] { return fresh_prompt(t); }, 10000);
+    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-1", "MYS >/", "B 30", "BT zuvcfg on the air",
+                             "CW 60", "CWI de n0abc", "PERM", "TXD 30"})
+        type(t, line);
+    for (int r = 1; r <= 25; ++r) {
+        std::string text = t.row(r);
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::printf("%s\n", text.c_str());
+    }
+}
+
+int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && std::string(argv[1]) == "--screen") {
+        print_screen();
+        return 0;
+    }
     std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio", "target");
     exchanges();
     startup_without_device();

@@ -1,5 +1,7 @@
 #include "sim/device.h"
 
+#include "link/trace.h"
+
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -32,23 +34,6 @@ std::optional<std::string> unhex(const std::string& s) {
         out += static_cast<char>(v);
     }
     return out;
-}
-
-std::string name_of(const Bytes& f) {
-    if (f[0] == '$') return "GPS test sentence";
-    switch (f[1]) {
-        case 0x00: return "reset message";
-        case 0x01: return "image message";
-        case 0x02: return "beacon text message";
-        case 0x03: return "CW ID text message";
-        case 0x04: return "read request";
-        case 0x05: return "beacon text request";
-        case 0x06: return "CW ID text request";
-        case 0x07: return "init message";
-        case 0x09: return "blank message";
-        case 0x0F: return "attention message";
-        default: return "unknown message";
-    }
 }
 
 // A frame ends with its checksum and "**"; the checksum decides where, since a text may
@@ -115,7 +100,7 @@ std::vector<Frame> Device::feed(std::uint8_t b, long long t_us) {
     if (frame_complete(pending_)) {
         Frame f;
         f.bytes = std::exchange(pending_, {});
-        f.name = name_of(f.bytes);
+        f.name = zuv::message_name(f.bytes);
         f.checksum_ok = true;
         out.push_back(std::move(f));
     }
