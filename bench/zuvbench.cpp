@@ -43,23 +43,29 @@ bool fresh_prompt(const Terminal& t) {
 void type(Terminal& t, const std::string& line) {
     std::size_t before = t.output().size();
     t.send(line + "\r");
-    t.wait_until([&] {
-        return t.output().size() > before + line.size() && fresh_prompt(t) &&
-               t.screen_text().find("cmd:  " + line) == std::string::npos;
-    }, 10000);
+    t.wait_until(
+        [&] {
+            return t.output().size() > before + line.size() && fresh_prompt(t) &&
+                   t.screen_text().find("cmd:  " + line) == std::string::npos;
+        },
+        10000);
 }
 
-std::size_t hex_bytes(const std::string& hex) { return (hex.size() + 1) / 3; }
+std::size_t hex_bytes(const std::string& hex) {
+    return (hex.size() + 1) / 3;
+}
 
 // Span of frames [from, to) against the floor: their wire time plus the waits between them.
 void exchange(const char* what, const std::vector<LogLine>& rx, std::size_t from, std::size_t to,
               const std::vector<double>& waits) {
     if (to > rx.size() || to - from != waits.size() + 1) {
-        std::printf("%-34s (the simulator logged %zu frames, expected %zu)\n", what, rx.size() - from, to - from);
+        std::printf("%-34s (the simulator logged %zu frames, expected %zu)\n", what,
+                    rx.size() - from, to - from);
         return;
     }
     double floor = 0;
-    for (std::size_t i = from; i < to; ++i) floor += kByteMs * static_cast<double>(hex_bytes(rx[i].hex));
+    for (std::size_t i = from; i < to; ++i)
+        floor += kByteMs * static_cast<double>(hex_bytes(rx[i].hex));
     for (double w : waits) floor += w;
     row(what, rx[to - 1].end_ms - rx[from].start_ms, "ms", floor, "<= 1.01");
 }
@@ -83,7 +89,8 @@ void exchanges() {
     type(t, "BT a new beacon text");
     type(t, "PERM");
     rx = sim.received();
-    exchange("PERM with both texts and read-back", rx, 8, 15, {201, 501, 301 + 201, 201 + 201, 201, 201});
+    exchange("PERM with both texts and read-back", rx, 8, 15,
+             {201, 501, 301 + 201, 201 + 201, 201, 201});
 
     long cpu0 = e2e::cpu_ms(t.pid());
     std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -93,7 +100,8 @@ void exchanges() {
     long hwm_kb = 0;
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) hwm_kb = std::stol(line.substr(6));
-    std::printf("%-34s %10ld %-6s %10s   %-7s %s\n", "CPU over 10 s idle at the prompt", cpu, "ms", "", "", "< 10 ms");
+    std::printf("%-34s %10ld %-6s %10s   %-7s %s\n", "CPU over 10 s idle at the prompt", cpu, "ms",
+                "", "", "< 10 ms");
     std::printf("%-34s %10ld %-6s\n", "peak resident memory", hwm_kb, "KiB");
 }
 
@@ -101,7 +109,8 @@ void startup_without_device() {
     auto start = std::chrono::steady_clock::now();
     Terminal t({e2e::zuvcfg_path(), "--com1", "/nonexistent/1", "--com2", "/nonexistent/2"});
     t.wait_text("Unable to detect module", 10000);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     double floor = 2 * (804 + kByteMs * (10 + 9 + 9));
     row("start-up, no device on either port", ms, "ms", floor, "<= 1.01");
 }
@@ -127,9 +136,10 @@ void terminal_bytes() {
     st.changed[20] = 1;
     std::size_t one = draw();
     std::printf("%-34s %10zu %-6s\n", "terminal bytes, full repaint", full, "B");
-    std::printf("%-34s %10zu %-6s %10s   %-7s %s\n", "terminal bytes, unchanged redraw", unchanged, "B", "", "", "a cursor move at most");
-    std::printf("%-34s %10zu %-6s %10zu   %-7.3f %s\n", "terminal bytes, one-item change", one, "B", full,
-                static_cast<double>(one) / static_cast<double>(full), "<= 0.1 of a repaint");
+    std::printf("%-34s %10zu %-6s %10s   %-7s %s\n", "terminal bytes, unchanged redraw", unchanged,
+                "B", "", "", "a cursor move at most");
+    std::printf("%-34s %10zu %-6s %10zu   %-7.3f %s\n", "terminal bytes, one-item change", one, "B",
+                full, static_cast<double>(one) / static_cast<double>(full), "<= 0.1 of a repaint");
 }
 
 }  // namespace
@@ -140,8 +150,8 @@ void print_screen() {
     SimProcess sim({"--type", "zuv"});
     Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
     t.wait_until([&] { return fresh_prompt(t); }, 10000);
-    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-1", "MYS >/", "B 30", "BT zuvcfg on the air",
-                             "CW 60", "CWI de n0abc", "PERM", "TXD 30"})
+    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-1", "MYS >/", "B 30",
+                             "BT zuvcfg on the air", "CW 60", "CWI de n0abc", "PERM", "TXD 30"})
         type(t, line);
     for (int r = 1; r <= 25; ++r) {
         std::string text = t.row(r);
@@ -156,7 +166,8 @@ int main(int argc, char** argv) {
         print_screen();
         return 0;
     }
-    std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio", "target");
+    std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio",
+                "target");
     exchanges();
     startup_without_device();
     terminal_bytes();

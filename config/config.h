@@ -14,8 +14,8 @@ using byte = std::uint8_t;
 
 // Positions in the module image.
 namespace img {
-constexpr int kStart = 0;       // 0xFF
-constexpr int kType = 1;        // 0x01, the image message
+constexpr int kStart = 0;  // 0xFF
+constexpr int kType = 1;   // 0x01, the image message
 constexpr int kAuto = 4;
 constexpr int kQuiet = 5;
 constexpr int kTxsync = 6;
@@ -26,23 +26,27 @@ constexpr int kMorse = 10;
 constexpr int kTele = 11;
 constexpr int kPosit = 12;
 constexpr int kTxdp = 14;
-constexpr int kFilter = 15;     // five characters
+constexpr int kFilter = 15;  // five characters
 constexpr int kFilterLen = 5;
 constexpr int kSymbol = 20;
 constexpr int kSymtable = 21;
-constexpr int kEntry0 = 22;     // own call sign; hop k at kEntry0 + 8k
+constexpr int kEntry0 = 22;  // own call sign; hop k at kEntry0 + 8k
 constexpr int kEntryLen = 8;
 constexpr int kCallLen = 6;
-constexpr int kSsid = 6;        // offsets inside an entry
+constexpr int kSsid = 6;  // offsets inside an entry
 constexpr int kCont = 7;
 constexpr int kPathCont = kEntry0 + kCont;  // byte 29
 constexpr int kMaxHopsZuv = 8;
 constexpr int kMaxHopsJex = 7;
 
 // First byte of address entry k.
-constexpr int entry(int k) { return kEntry0 + kEntryLen * k; }
+constexpr int entry(int k) {
+    return kEntry0 + kEntryLen * k;
+}
 // Where the end marker sits for a path of n hops.
-constexpr int end_marker(int n) { return entry(n + 1); }
+constexpr int end_marker(int n) {
+    return entry(n + 1);
+}
 }  // namespace img
 
 constexpr byte kMarker = 0xFF;  // start byte and end marker of every message
@@ -93,7 +97,7 @@ struct ConfigState {
     std::array<int16, 30> changed{};
     int16 zuv_or_jex = 0;  // 0 ZUV module, 1 JEX encoder
     int16 ad25 = 5;
-    int16 symHL = 0;       // 0 primary, 1 alternate, 2 overlay
+    int16 symHL = 0;  // 0 primary, 1 alternate, 2 overlay
     int16 num_hops = 0;
 
     void clear_changed() { changed.fill(0); }

@@ -14,7 +14,8 @@ void read_call_sign(const char* token, byte* entry) {
         ++copied;
     }
     int16 ssid = 0;
-    if (token[copied] == '-') ssid = std::clamp<int16>(read_int(token + copied + 1).value_or(0), 0, 15);
+    if (token[copied] == '-')
+        ssid = std::clamp<int16>(read_int(token + copied + 1).value_or(0), 0, 15);
     entry[img::kSsid] = static_cast<byte>(ssid);
     for (int i = copied; i < img::kCallLen; ++i) entry[i] = ' ';
 }

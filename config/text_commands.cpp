@@ -20,7 +20,8 @@ Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
     if (*text == '\0') return Taken::kBlank;
     std::size_t i = 0;
     // A 0xFF would end the text message early; it travels as '?'.
-    for (; text[i] != '\0' && i + 1 < target.size(); ++i) target[i] = static_cast<char>(image_safe(text[i]));
+    for (; text[i] != '\0' && i + 1 < target.size(); ++i)
+        target[i] = static_cast<char>(image_safe(text[i]));
     target[i] = '\0';
     return Taken::kTaken;
 }
@@ -87,8 +88,17 @@ void CWI_command(Edit e) {
 
 namespace {
 
-enum Item : int16 { kB = 1, kCW = 5, kPER = 13, kPOS = 15, kTELE = 19, kVIA = 21, kAUTO = 22,
-                    kQUIET = 24, kSTR = 27 };
+enum Item : int16 {
+    kB = 1,
+    kCW = 5,
+    kPER = 13,
+    kPOS = 15,
+    kTELE = 19,
+    kVIA = 21,
+    kAUTO = 22,
+    kQUIET = 24,
+    kSTR = 27
+};
 
 }  // namespace
 
@@ -110,7 +120,8 @@ void MODE_command(Edit e) {
     e.store(h.quiet1, img::kQuiet, 2), e.mark(kQUIET);
     e.store(h.tele, img::kTele, now ? 10 : 60), e.mark(kTELE);
     std::memcpy(&h.cmsg[img::kFilter], "GPRMC", img::kFilterLen), e.mark(kSTR);
-    int16 flags = now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
+    int16 flags =
+        now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
     e.store(h.flag1, img::kFlags, flags);
     if (now == 1 && e.st.num_hops > img::kMaxHopsJex) {
         e.st.num_hops = img::kMaxHopsJex;

@@ -25,7 +25,9 @@ bool applies(const Edit& e, Only only) {
 }
 
 // The value of argument k, or the old value when the token holds no number.
-int16 number_or(const Edit& e, int k, int16 old) { return read_int(e.line.arg(k)).value_or(old); }
+int16 number_or(const Edit& e, int k, int16 old) {
+    return read_int(e.line.arg(k)).value_or(old);
+}
 
 void interval_command(Edit e, const Interval& iv) {
     if (!applies(e, iv.only)) return;
@@ -52,15 +54,27 @@ void delay_command(Edit e, int16 config::*member, int pos, int16 fallback) {
     e.mark();
 }
 
-void store_flags(Edit& e) { e.store(e.hw().flag1, img::kFlags, e.hw().flag1); }
+void store_flags(Edit& e) {
+    e.store(e.hw().flag1, img::kFlags, e.hw().flag1);
+}
 
 }  // namespace
 
-void B_command(Edit e) { interval_command(e, {&config::beacon, img::kBeacon, 0, 0, Only::kBoth}); }
-void CW_command(Edit e) { interval_command(e, {&config::morse, img::kMorse, 0, 0, Only::kZuv}); }
-void PER_command(Edit e) { interval_command(e, {&config::dtime0, img::kPer, 1, 1, Only::kBoth}); }
-void POS_command(Edit e) { interval_command(e, {&config::posit, img::kPosit, 60, 0, Only::kBoth}); }
-void AUTO_command(Edit e) { interval_command(e, {&config::auto1, img::kAuto, 4, 0, Only::kJex}); }
+void B_command(Edit e) {
+    interval_command(e, {&config::beacon, img::kBeacon, 0, 0, Only::kBoth});
+}
+void CW_command(Edit e) {
+    interval_command(e, {&config::morse, img::kMorse, 0, 0, Only::kZuv});
+}
+void PER_command(Edit e) {
+    interval_command(e, {&config::dtime0, img::kPer, 1, 1, Only::kBoth});
+}
+void POS_command(Edit e) {
+    interval_command(e, {&config::posit, img::kPosit, 60, 0, Only::kBoth});
+}
+void AUTO_command(Edit e) {
+    interval_command(e, {&config::auto1, img::kAuto, 4, 0, Only::kJex});
+}
 void QUIET_command(Edit e) {
     interval_command(e, {&config::quiet1, img::kQuiet, 2, 0, Only::kJex});
 }
@@ -90,7 +104,9 @@ void TELE_command(Edit e) {
     e.mark();
 }
 
-void TXD_command(Edit e) { delay_command(e, &config::txsync, img::kTxsync, 32); }
+void TXD_command(Edit e) {
+    delay_command(e, &config::txsync, img::kTxsync, 32);
+}
 
 void TXDP_command(Edit e) {
     if (!e.jex()) return;

@@ -17,7 +17,9 @@
 
 namespace {
 
-const char* get_env(const char* name) { return std::getenv(name); }
+const char* get_env(const char* name) {
+    return std::getenv(name);
+}
 
 int run(const zuv::Options& opt, const std::string& name) {
     std::string why;

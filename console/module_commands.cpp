@@ -89,7 +89,9 @@ void H_command(Session& s) {
     help_text(s.con, n, s.st.zuv_or_jex);
 }
 
-void BLINK_command(Session& s) { s.blink_opt = s.blink_opt ? 0 : 1; }
+void BLINK_command(Session& s) {
+    s.blink_opt = s.blink_opt ? 0 : 1;
+}
 
 void COM_command(Session& s) {
     if (!s.line.has_arg()) {

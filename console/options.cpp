@@ -23,7 +23,8 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             }
             return false;
         };
-        if (value("--com1", &o.com1) || value("--com2", &o.com2) || value("--trace", &o.trace)) continue;
+        if (value("--com1", &o.com1) || value("--com2", &o.com2) || value("--trace", &o.trace))
+            continue;
         if (a == "--list-ports") {
             o.list_ports = true;
         } else if (a == "--help" || a == "-h") {
@@ -48,7 +49,8 @@ std::string program_name(const char* argv0) {
 }
 
 std::string help_text_of(const std::string& name) {
-    return "Usage: " + name + " [OPTION]... [PORT]\n"
+    return "Usage: " + name +
+           " [OPTION]... [PORT]\n"
            "Configure a ZUV module or JEX encoder on a serial port.\n"
            "\n"
            "PORT is the COM port the device is on, 1 or 2. Without it, or with any other\n"

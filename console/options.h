@@ -11,7 +11,7 @@ struct Options {
     std::string com1 = "/dev/ttyS0";
     std::string com2 = "/dev/ttyS1";
     std::optional<std::string> port_arg;  // the first plain argument
-    std::string trace;  // --trace FILE
+    std::string trace;                    // --trace FILE
     bool list_ports = false;
     bool help = false;
     bool version = false;
@@ -19,8 +19,7 @@ struct Options {
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).
-Options parse_options(const std::vector<std::string>& args,
-                      const char* (*env)(const char*));
+Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*));
 
 // The name part of the program's own path: no directory, no extension.
 std::string program_name(const char* argv0);

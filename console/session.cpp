@@ -32,7 +32,8 @@ void Session::start(const char* port_arg) {
         comport = -1;
         con.cprintf("Usage:  %s <com>\n\n\r", name.c_str());
         con.cputs("    where <com> is the COM port to use (1 or 2).\n\r");
-        con.cprintf("    If an incorrect argument is given, \"%s\" searches both\n\r", name.c_str());
+        con.cprintf("    If an incorrect argument is given, \"%s\" searches both\n\r",
+                    name.c_str());
         con.cputs("    COM ports for connection to the module.\n\n\r");
         comport = COM_find(transfer());
     }

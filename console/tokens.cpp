@@ -5,7 +5,9 @@
 namespace zuv {
 namespace {
 
-bool separator(char c) { return c == '\n' || c == '\t' || c == ' ' || c == ','; }
+bool separator(char c) {
+    return c == '\n' || c == '\t' || c == ' ' || c == ',';
+}
 
 }  // namespace
 

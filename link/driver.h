@@ -17,7 +17,7 @@
 namespace zuv {
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
     virtual void AsynchInit(byte settings) = 0;
     virtual void AsynchStop() = 0;
@@ -34,7 +34,7 @@ public:
 platform::LineSettings decode_settings(byte settings);
 
 class SerialDriver : public Driver {
-public:
+  public:
     explicit SerialDriver(std::string path, std::string name = "COM")
         : path_(std::move(path)), name_(std::move(name)) {}
     // Every byte on the line goes to the trace as well; nullptr turns it off.
@@ -53,7 +53,7 @@ public:
     const std::string& path() const { return path_; }
     bool is_open() const { return port_.is_open(); }
 
-private:
+  private:
     void collect();  // takes what the device has received into the ring
 
     std::string path_;

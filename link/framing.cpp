@@ -1,5 +1,7 @@
 #include "link/framing.h"
 
+#include <algorithm>
+
 #include "config/config.h"
 
 namespace zuv {
@@ -51,20 +53,32 @@ byte checksum(std::span<const byte> type_and_body) {
     return static_cast<byte>(-crc & 0xFF);
 }
 
-std::vector<byte> frame_of(std::span<const byte> message) {
-    std::vector<byte> frame;
-    if (message.empty()) return frame;
+namespace {
+
+// The frame of a message in a fixed working buffer; returns its length.
+std::size_t build_frame(std::span<const byte> message, std::array<byte, kSendBuffer>& out) {
+    if (message.empty()) return 0;
     std::size_t end = 1;
     while (end < message.size() && end < kSendBuffer - 3 && message[end] != kMarker) ++end;
-    frame.assign(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(end));
-    frame.push_back(checksum(message.subspan(1, end - 1)));
-    frame.push_back(kFrameEnd);
-    frame.push_back(kFrameEnd);
-    return frame;
+    std::copy(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(end), out.begin());
+    out[end] = checksum(message.subspan(1, end - 1));
+    out[end + 1] = kFrameEnd;
+    out[end + 2] = kFrameEnd;
+    return end + 3;
+}
+
+}  // namespace
+
+std::vector<byte> frame_of(std::span<const byte> message) {
+    std::array<byte, kSendBuffer> buf{};
+    return std::vector<byte>(buf.begin(),
+                             buf.begin() + static_cast<std::ptrdiff_t>(build_frame(message, buf)));
 }
 
 void send(Driver& port, std::span<const byte> message) {
-    for (byte b : frame_of(message)) port.AsynchOut(b);
+    std::array<byte, kSendBuffer> buf{};
+    std::size_t n = build_frame(message, buf);
+    for (std::size_t i = 0; i < n; ++i) port.AsynchOut(buf[i]);
     port.AsynchDrain();
 }
 
@@ -77,7 +91,8 @@ void receive(Driver& port, std::span<char> buf) {
     std::size_t keep = buf.size() - 1;
     for (int16 i = 0; i < num; ++i) {
         byte b = port.AsynchIn();
-        if (static_cast<std::size_t>(i) < keep) buf[static_cast<std::size_t>(i)] = static_cast<char>(b);
+        if (static_cast<std::size_t>(i) < keep)
+            buf[static_cast<std::size_t>(i)] = static_cast<char>(b);
     }
     // The reply's last byte is not part of the text.
     std::size_t len = static_cast<std::size_t>(num) - 1;
@@ -86,7 +101,9 @@ void receive(Driver& port, std::span<char> buf) {
 
 namespace {
 
-std::size_t cont_byte(int entry) { return static_cast<std::size_t>(img::entry(entry) + img::kCont); }
+std::size_t cont_byte(int entry) {
+    return static_cast<std::size_t>(img::entry(entry) + img::kCont);
+}
 
 // Hops announced by the continuation bytes, counting only bytes that arrived (the image
 // through byte `last`); -1 when the chain runs past them.

@@ -6,8 +6,8 @@
 // type and body, and "**". Replies carry no framing: a reply is whatever has arrived when
 // the caller's wait ends.
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "config/config.h"
 #include "link/driver.h"
@@ -51,7 +51,9 @@ std::vector<byte> frame_of(std::span<const byte> message);
 
 // Frames a message and hands it to the port; returns once it has left the line.
 void send(Driver& port, std::span<const byte> message);
-inline void send(Driver& port, const Message& m) { send(port, m.bytes); }
+inline void send(Driver& port, const Message& m) {
+    send(port, m.bytes);
+}
 
 // Takes every waiting byte as a text into buf and drops the last one. At most
 // buf.size() - 1 characters are kept; the rest of the reply is taken and discarded.

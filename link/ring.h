@@ -9,7 +9,7 @@
 namespace zuv {
 
 class Ring {
-public:
+  public:
     static constexpr int kSize = 2048;
 
     void clear() { BUFHEAD = BUFTAIL = 0; }
@@ -34,7 +34,7 @@ public:
         return b;
     }
 
-private:
+  private:
     std::array<byte, kSize> BUFFER{};
     int16 BUFHEAD = 0;
     int16 BUFTAIL = 0;

@@ -9,17 +9,28 @@ std::string message_name(std::span<const byte> frame) {
     if (frame[0] == '$') return "GPS test sentence";
     if (frame[0] != kMarker || frame.size() < 2) return "bytes";
     switch (frame[1]) {
-        case 0x00: return "reset message";
-        case 0x01: return "image message";
-        case 0x02: return "beacon text message";
-        case 0x03: return "CW ID text message";
-        case 0x04: return "read request";
-        case 0x05: return "beacon text request";
-        case 0x06: return "CW ID text request";
-        case 0x07: return "init message";
-        case 0x09: return "blank message";
-        case 0x0F: return "attention message";
-        default: return "unknown message";
+        case 0x00:
+            return "reset message";
+        case 0x01:
+            return "image message";
+        case 0x02:
+            return "beacon text message";
+        case 0x03:
+            return "CW ID text message";
+        case 0x04:
+            return "read request";
+        case 0x05:
+            return "beacon text request";
+        case 0x06:
+            return "CW ID text request";
+        case 0x07:
+            return "init message";
+        case 0x09:
+            return "blank message";
+        case 0x0F:
+            return "attention message";
+        default:
+            return "unknown message";
     }
 }
 
@@ -33,14 +44,17 @@ Trace::~Trace() {
     if (file_) std::fclose(file_);
 }
 
-void Trace::line(const char* dir, const char* port, const std::string& name, std::span<const byte> bytes) {
+void Trace::line(const char* dir, const char* port, const std::string& name,
+                 std::span<const byte> bytes) {
     if (!file_) return;
     if (bytes.empty()) {
-        std::fprintf(file_, "%s %s %s %s\n", platform::time_of_day_ms().c_str(), port, dir, name.c_str());
+        std::fprintf(file_, "%s %s %s %s\n", platform::time_of_day_ms().c_str(), port, dir,
+                     name.c_str());
         std::fflush(file_);
         return;
     }
-    std::fprintf(file_, "%s %s %s %-20s |", platform::time_of_day_ms().c_str(), port, dir, name.c_str());
+    std::fprintf(file_, "%s %s %s %-20s |", platform::time_of_day_ms().c_str(), port, dir,
+                 name.c_str());
     for (byte b : bytes) std::fprintf(file_, " %02X", b);
     std::fputs(" | ", file_);
     for (byte b : bytes) std::fputc(b >= 0x20 && b < 0x7F ? b : '.', file_);
@@ -48,10 +62,16 @@ void Trace::line(const char* dir, const char* port, const std::string& name, std
     std::fflush(file_);
 }
 
-void Trace::sent(std::span<const byte> frame, const char* port) { line("->", port, message_name(frame), frame); }
+void Trace::sent(std::span<const byte> frame, const char* port) {
+    line("->", port, message_name(frame), frame);
+}
 
-void Trace::received(std::span<const byte> bytes, const char* port) { line("<-", port, "received", bytes); }
+void Trace::received(std::span<const byte> bytes, const char* port) {
+    line("<-", port, "received", bytes);
+}
 
-void Trace::note(const std::string& text, const char* port) { line("--", port, text, {}); }
+void Trace::note(const std::string& text, const char* port) {
+    line("--", port, text, {});
+}
 
 }  // namespace zuv

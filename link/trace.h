@@ -14,7 +14,7 @@ namespace zuv {
 std::string message_name(std::span<const byte> frame);
 
 class Trace {
-public:
+  public:
     // Appends to path; false, with the reason in *why, when it cannot be opened.
     bool open(const std::string& path, std::string* why);
     ~Trace();
@@ -24,8 +24,9 @@ public:
     void received(std::span<const byte> bytes, const char* port);
     void note(const std::string& text, const char* port);
 
-private:
-    void line(const char* dir, const char* port, const std::string& name, std::span<const byte> bytes);
+  private:
+    void line(const char* dir, const char* port, const std::string& name,
+              std::span<const byte> bytes);
     std::FILE* file_ = nullptr;
 };
 

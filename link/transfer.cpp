@@ -1,7 +1,6 @@
 #include "link/transfer.h"
 
 #include <cstring>
-#include <vector>
 
 #include "link/framing.h"
 
@@ -38,12 +37,18 @@ namespace {
 
 // A text message: start byte, type, the whole text, end marker. Sized for any text the
 // record can hold, so a text read from the device goes back whole.
-std::vector<byte> text_message(byte type, const std::array<char, kTextSize>& text) {
-    std::vector<byte> m{kMarker, type};
+using TextMessage = std::array<byte, kTextSize + 2>;
+
+TextMessage text_message(byte type, const std::array<char, kTextSize>& text) {
+    TextMessage m{};
+    m[0] = kMarker;
+    m[1] = type;
+    std::size_t i = 0;
     // A 0xFF read from the device would end the message early; it goes back as '?'.
-    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
-        m.push_back(text[i] == static_cast<char>(kMarker) ? static_cast<byte>('?') : static_cast<byte>(text[i]));
-    m.push_back(kMarker);
+    for (; i + 1 < text.size() && text[i] != '\0'; ++i)
+        m[i + 2] = text[i] == static_cast<char>(kMarker) ? static_cast<byte>('?')
+                                                         : static_cast<byte>(text[i]);
+    m[i + 2] = kMarker;
     return m;
 }
 

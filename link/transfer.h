@@ -16,10 +16,10 @@ namespace zuv {
 
 // The waits of the exchanges, in milliseconds.
 namespace wait_ms {
-constexpr int kReply = 201;        // after a request, and before each read of a re-read
+constexpr int kReply = 201;  // after a request, and before each read of a re-read
 constexpr int kBeforeBeacon = 501;
 constexpr int kAfterBeacon = 301;
-constexpr int kMorse = 201;        // before and after the CW ID text message
+constexpr int kMorse = 201;  // before and after the CW ID text message
 constexpr int kReset = 100;
 }  // namespace wait_ms
 
@@ -27,7 +27,7 @@ constexpr byte kSettings = 0xC3;  // 4800 baud, no parity, 1 stop bit, 8 data bi
 
 struct Link {
     std::array<Driver*, 2> drivers{};  // COM1, COM2
-    Driver* port = nullptr;           // the bound operations
+    Driver* port = nullptr;            // the bound operations
     int16 comm_failure = 0;
     int16 first = 1;
 

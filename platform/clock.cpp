@@ -1,8 +1,9 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <time.h>
 
 namespace platform {
 
@@ -12,7 +13,9 @@ long long monotonic_us() {
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-long monotonic_ms() { return static_cast<long>(monotonic_us() / 1000); }
+long monotonic_ms() {
+    return static_cast<long>(monotonic_us() / 1000);
+}
 
 bool sleep_until_us(long long deadline_us) {
     timespec ts{};
@@ -32,7 +35,8 @@ std::string time_of_day_ms() {
     std::tm t{};
     localtime_r(&ts.tv_sec, &t);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03ld", t.tm_hour, t.tm_min, t.tm_sec, ts.tv_nsec / 1000000);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03ld", t.tm_hour, t.tm_min, t.tm_sec,
+                  ts.tv_nsec / 1000000);
     return buf;
 }
 

@@ -23,7 +23,7 @@ struct ProgramExit {
 };
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     ScreenModel& screen() { return screen_; }
@@ -59,7 +59,7 @@ public:
     // Brings the terminal up to date with the model.
     virtual void present() {}
 
-protected:
+  protected:
     ScreenModel screen_;
 };
 

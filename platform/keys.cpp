@@ -13,13 +13,20 @@ int decode_sequence(const std::string& seq) {
     if (seq.size() < 3) return kKeyUnknown;
     char final = seq.back();
     switch (final) {
-        case 'A': return kKeyUp;
-        case 'B': return kKeyDown;
-        case 'C': return kKeyRight;
-        case 'D': return kKeyLeft;
-        case 'H': return kKeyHome;
-        case 'F': return kKeyEnd;
-        default: break;
+        case 'A':
+            return kKeyUp;
+        case 'B':
+            return kKeyDown;
+        case 'C':
+            return kKeyRight;
+        case 'D':
+            return kKeyLeft;
+        case 'H':
+            return kKeyHome;
+        case 'F':
+            return kKeyEnd;
+        default:
+            break;
     }
     if (seq[1] == '[' && final == '~') {
         std::string num = seq.substr(2, seq.size() - 3);
@@ -48,8 +55,10 @@ void KeyDecoder::feed(std::uint8_t byte, long now_ms) {
             keys_.push_back(kEsc);
         } else {
             seq_ += static_cast<char>(byte);
-            if (sequence_complete(seq_)) finish_sequence();
-            else if (seq_.size() > 16) seq_.clear();  // no terminal sends this: drop it
+            if (sequence_complete(seq_))
+                finish_sequence();
+            else if (seq_.size() > 16)
+                seq_.clear();  // no terminal sends this: drop it
             return;
         }
     }

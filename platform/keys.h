@@ -21,7 +21,7 @@ enum Key : int {
 };
 
 class KeyDecoder {
-public:
+  public:
     // A lone ESC becomes the Escape key when nothing follows it within this time.
     static constexpr long kEscTimeoutMs = 50;
 
@@ -40,7 +40,7 @@ public:
         utf8_need_ = 0;
     }
 
-private:
+  private:
     void finish_sequence();
     void feed_utf8(std::uint8_t byte);
 

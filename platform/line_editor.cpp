@@ -12,7 +12,9 @@ bool is_blank(const std::string& s) {
     return s.find_first_not_of(" \t") == std::string::npos;
 }
 
-bool printable(int key) { return key >= 0x20 && key <= 0xFF && key != kDel; }
+bool printable(int key) {
+    return key >= 0x20 && key <= 0xFF && key != kDel;
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace platform {
 
 class LineEditor {
-public:
+  public:
     enum class Result { kEditing, kDone, kEndOfInput };
 
     explicit LineEditor(std::vector<std::string>& history) : history_(history) {}
@@ -24,7 +24,7 @@ public:
     Result handle(ScreenModel& screen, int key);
     const std::string& line() const { return line_; }
 
-private:
+  private:
     void redraw(ScreenModel& screen, std::size_t old_len);
     void place_cursor(ScreenModel& screen);
     void start_here(ScreenModel& screen);

@@ -36,8 +36,8 @@ std::vector<std::string> list_serial_ports(const std::string& dev, const std::st
         std::vector<std::string> found;
         for (const auto& name : sorted_entries(dev)) {
             if (name.rfind(prefix, 0) != 0 || name.size() == std::string(prefix).size()) continue;
-            if (!std::all_of(name.begin() + static_cast<long>(std::string(prefix).size()), name.end(),
-                             [](char c) { return c >= '0' && c <= '9'; }))
+            if (!std::all_of(name.begin() + static_cast<long>(std::string(prefix).size()),
+                             name.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 continue;
             if (std::string(prefix) == "ttyS" && !has_uart(sys_tty, name)) continue;
             found.push_back(name);

@@ -1,7 +1,7 @@
 #include "platform/renderer.h"
 
-#include <term.h>
 #include <curses.h>
+#include <term.h>
 
 #include <cstdio>
 
@@ -61,7 +61,9 @@ std::optional<TermCaps> TermCaps::load(const char* term) {
     return c;
 }
 
-std::string TermCaps::move(int row, int col) const { return param(cup, row - 1, col - 1); }
+std::string TermCaps::move(int row, int col) const {
+    return param(cup, row - 1, col - 1);
+}
 
 std::string TermCaps::attr(std::uint8_t pc_attr) const {
     int fg = kPcToAnsi[pc_attr & 0x0F];

@@ -28,7 +28,7 @@ struct TermCaps {
 };
 
 class Renderer {
-public:
+  public:
     Renderer(TermCaps caps, bool utf8) : caps_(std::move(caps)), utf8_(utf8) {}
 
     // The bytes that bring the terminal from what it shows to the model.
@@ -41,7 +41,7 @@ public:
     std::string leave(const ScreenModel& model);
     const TermCaps& caps() const { return caps_; }
 
-private:
+  private:
     void put_cell(std::string& out, const Cell& c);
     void set_attr(std::string& out, std::uint8_t attr);
     void move_to(std::string& out, int row, int col);

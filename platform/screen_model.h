@@ -21,7 +21,7 @@ struct Cell {
 };
 
 class ScreenModel {
-public:
+  public:
     static constexpr int kCols = 80;
     static constexpr int kRows = 25;
 
@@ -49,7 +49,7 @@ public:
     // where its line went after the screen moved up.
     long scroll_count() const { return scrolls_; }
 
-private:
+  private:
     static int index(int col, int row) { return (row - 1) * kCols + (col - 1); }
     void line_feed();
 

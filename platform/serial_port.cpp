@@ -17,14 +17,22 @@ namespace {
 
 speed_t speed_of(int baud) {
     switch (baud) {
-        case 110: return B110;
-        case 150: return B150;
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        default: return B9600;
+        case 110:
+            return B110;
+        case 150:
+            return B150;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        default:
+            return B9600;
     }
 }
 
@@ -88,7 +96,9 @@ void SerialPort::close() {
     saved_ok_ = false;
 }
 
-void SerialPort::mark_dead() { dead_ = true; }
+void SerialPort::mark_dead() {
+    dead_ = true;
+}
 
 std::size_t SerialPort::read_some(std::uint8_t* buf, std::size_t len) {
     if (fd_ < 0 || dead_ || len == 0) return 0;

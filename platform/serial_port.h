@@ -10,10 +10,11 @@
 // Writes return at once; drain() returns when the bytes have left the line, waiting for the
 // device driver and, where the device itself does not pace the line (a pseudo-terminal),
 // for the time the bytes need at the line's baud rate.
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <termios.h>
 
 namespace platform {
 
@@ -27,7 +28,7 @@ struct LineSettings {
 };
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     ~SerialPort() { close(); }
     SerialPort(const SerialPort&) = delete;
@@ -47,7 +48,7 @@ public:
     // Discards what the device has received and not yet handed over.
     void flush_input();
 
-private:
+  private:
     void mark_dead();
 
     int fd_ = -1;

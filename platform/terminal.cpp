@@ -1,15 +1,15 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstring>
-#include <langinfo.h>
 
 #include "platform/clock.h"
 #include "platform/line_editor.h"
@@ -24,9 +24,12 @@ int g_signal_pipe[2] = {-1, -1};
 
 void on_signal(int sig) {
     int saved = errno;
-    if (sig == SIGWINCH) g_winch = 1;
-    else if (sig == SIGTSTP) g_tstp = 1;
-    else g_exit_signal = sig;
+    if (sig == SIGWINCH)
+        g_winch = 1;
+    else if (sig == SIGTSTP)
+        g_tstp = 1;
+    else
+        g_exit_signal = sig;
     char b = 0;
     if (g_signal_pipe[1] >= 0) (void)!write(g_signal_pipe[1], &b, 1);
     errno = saved;
@@ -216,6 +219,8 @@ void TerminalConsole::delay_ms(int ms) {
     handle_signals();
 }
 
-std::tm TerminalConsole::local_time() { return local_time_now(); }
+std::tm TerminalConsole::local_time() {
+    return local_time_now();
+}
 
 }  // namespace platform

@@ -7,9 +7,10 @@
 // stay on the terminal. SIGINT, SIGTERM and SIGHUP end the program (ProgramExit) from the
 // next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a resize
 // redraws, and a terminal under 80x25 shows a notice until it is large enough again.
+#include <termios.h>
+
 #include <memory>
 #include <string>
-#include <termios.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -19,7 +20,7 @@
 namespace platform {
 
 class TerminalConsole : public Console {
-public:
+  public:
     // nullptr, with the reason in *why, when the terminal cannot be used.
     static std::unique_ptr<TerminalConsole> open(std::string* why);
     ~TerminalConsole() override;
@@ -33,7 +34,7 @@ public:
     std::tm local_time() override;
     void present() override;
 
-private:
+  private:
     TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
     void enter_raw();
     void leave_raw();

@@ -5,9 +5,9 @@
 
 namespace zuv {
 
-constexpr byte kNormal = 0x1E;         // yellow on blue
-constexpr byte kUnsavedBlink = 0x9E;   // yellow on blue, blinking
-constexpr byte kUnsavedGrey = 0x17;    // light grey on blue
+constexpr byte kNormal = 0x1E;        // yellow on blue
+constexpr byte kUnsavedBlink = 0x9E;  // yellow on blue, blinking
+constexpr byte kUnsavedGrey = 0x17;   // light grey on blue
 
 // n == 0: the normal attribute; otherwise the unsaved attribute, blinking when blink_opt
 // is set and grey when it is not.

@@ -12,18 +12,32 @@ constexpr int kTimeCol = 50;
 
 // Command numbers, which index the change marks.
 enum Mark {
-    kB = 1, kBT = 2, kTXDP = 3, kCW = 5, kCWI = 6, kMYC = 11, kMYS = 12, kPER = 13,
-    kPOS = 15, kPTT = 16, kTELE = 19, kTXD = 20, kVIA = 21, kAUTO = 22, kQUIET = 24, kSTR = 27,
+    kB = 1,
+    kBT = 2,
+    kTXDP = 3,
+    kCW = 5,
+    kCWI = 6,
+    kMYC = 11,
+    kMYS = 12,
+    kPER = 13,
+    kPOS = 15,
+    kPTT = 16,
+    kTELE = 19,
+    kTXD = 20,
+    kVIA = 21,
+    kAUTO = 22,
+    kQUIET = 24,
+    kSTR = 27,
 };
 
 class Drawer {
-public:
+  public:
     Drawer(platform::Console& con, const ScreenInputs& in, const config& c)
         : con_(con), in_(in), c_(c), jex_(in.st.zuv_or_jex != 0) {}
 
     void draw();
 
-private:
+  private:
     // Label in the normal attribute, then the cursor at the value column in the item's.
     void label(const char* text, int mark) {
         blinky(con_, in_.blink_opt, 0);
@@ -88,7 +102,8 @@ void Drawer::header() {
 void Drawer::call_sign(int entry) {
     int base = img::entry(entry);
     for (int i = 0; i < img::kCallLen && at(base + i) != ' '; ++i)
-        con_.put_glyphs(std::string_view(reinterpret_cast<const char*>(&c_.cmsg[static_cast<std::size_t>(base + i)]), 1));
+        con_.put_glyphs(std::string_view(
+            reinterpret_cast<const char*>(&c_.cmsg[static_cast<std::size_t>(base + i)]), 1));
     if (byte ssid = at(base + img::kSsid); ssid != 0) con_.cprintf("-%d", ssid);
 }
 
@@ -141,7 +156,8 @@ void Drawer::symbol() {
 
 void Drawer::beacon_text() {
     const char* prefix = jex_ ? "\n\r     \xB3  " : "\n\r  \xB3  ";
-    label(jex_ ? "\n\r     \xB3  BText <text>\n\r     \xB3  " : "\n\r  \xB3  BText <text>\n\r  \xB3  ",
+    label(jex_ ? "\n\r     \xB3  BText <text>\n\r     \xB3  "
+               : "\n\r  \xB3  BText <text>\n\r  \xB3  ",
           kBT);
     // The text follows its prefix directly, not at the value column.
     con_.gotoxy(jex_ ? 9 : 6, con_.wherey());

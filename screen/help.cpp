@@ -31,7 +31,8 @@ Page tele_zuv() {
 }
 
 Page tele_jex() {
-    return {header("TELEmetry [n] [2|5]", kByte), kJex,
+    return {header("TELEmetry [n] [2|5]", kByte),
+            kJex,
             "    Sets the interval of telemetry transmissions (analog and digital).\n",
             "    n counts the position reports actually sent.  Default:  n=10\n",
             "    The second argument, 2 or 5, is the number of analog channels sent.",
@@ -41,7 +42,8 @@ Page tele_jex() {
 
 std::map<int, Page> make_pages() {
     std::map<int, Page> p;
-    p[1] = {header("Beacon [n]", kByte), kBoth,
+    p[1] = {header("Beacon [n]", kByte),
+            kBoth,
             "    Sets the interval of beacon text transmissions.  Default:  n=0 (off).",
             "    The text itself is set with the BT command.  \"B 0\", or B with no",
             "    argument, turns beacon text transmissions off.\n",
@@ -50,13 +52,15 @@ std::map<int, Page> make_pages() {
     p[2] = {header("BText <text>"), kBoth,
             "    Sets the beacon text, up to 80 characters.  How often it is sent is",
             "    set with the B command."};
-    p[3] = {header("TXDP [n]", kByte, 22), kJex,
+    p[3] = {header("TXDP [n]", kByte, 22),
+            kJex,
             "    For reports started by the PTT switch only:  the delay between the",
             "    user's release of the PTT switch and the start of transmission.",
             "    n counts 10 milliseconds.  Default:  n=10 (100 msec)\n",
             "    Sync characters are sent during the delay, so it is rounded up to a",
             "    whole number of sync characters."};
-    p[5] = {header("CWid [n]", kByte), kZuv,
+    p[5] = {header("CWid [n]", kByte),
+            kZuv,
             "    Sets the interval of CW ID (Morse code) transmissions.  Default:  n=0",
             "    n counts base periods (PER).  The CW ID text is set with the CWI",
             "    command.  \"CW 0\", or CW with no argument, turns CW ID transmissions",
@@ -72,12 +76,14 @@ std::map<int, Page> make_pages() {
     p[10] = {header("INIT"), kSoftware,
              "    Sets the module to the default configuration (that of the JEX ENCODER)",
              "    and shows the default parameters."};
-    p[11] = {header("MYCall [xxxxxx][-n]", "0 \xF3 n \xF3 15"), kBoth,
+    p[11] = {header("MYCall [xxxxxx][-n]", "0 \xF3 n \xF3 15"),
+             kBoth,
              "    Sets the \"FROM\" call sign and its SSID.  Default:  NOCALL-0\n",
              "    The call sign has up to 6 characters and may be followed by a hyphen",
              "    and the SSID; without an SSID, 0 is used.  The \"TO\" call sign is",
              "    fixed by APRS."};
-    p[12] = {header("MYSymbol [sym][/,\\,(0-9 A-Z)]"), kBoth,
+    p[12] = {header("MYSymbol [sym][/,\\,(0-9 A-Z)]"),
+             kBoth,
              "    Sets the APRS symbol and the symbol table to use.  Default:  \"//\"",
              "    Note:  the symbol character and the table character that follows it",
              "           must not be separated by a space.\n",
@@ -88,7 +94,8 @@ std::map<int, Page> make_pages() {
              "    second character 0-9 or A-Z:  that character is an alphanumeric",
              "    overlay on the secondary-table symbol given by the first character.",
              "    The APRS manual lists which symbol each character stands for."};
-    p[13] = {header("PERiod [n]", "1 \xF3 n \xF3 254"), kBoth,
+    p[13] = {header("PERiod [n]", "1 \xF3 n \xF3 254"),
+             kBoth,
              "    Sets the base transmission period in seconds.",
              "    Default:  n=1 (1 second)\n",
              "    ZUV Module:  every time interval is a multiple of PER.\n",
@@ -97,7 +104,8 @@ std::map<int, Page> make_pages() {
     p[14] = {header("PERManent"), kSoftware,
              "    Sends the current configuration parameters to the module, where they",
              "    stay until the next PERM."};
-    p[15] = {header("POSition [n]", kByte), kBoth,
+    p[15] = {header("POSition [n]", kByte),
+             kBoth,
              "    Sets the GPS position report interval.  Default:  n=60",
              "    n counts base periods (PER).\n",
              "    ZUV Module:  \"POS 0\" turns position reporting off.\n",
@@ -106,20 +114,24 @@ std::map<int, Page> make_pages() {
     p[16] = {header("PTT [0|1]"), kBoth,
              "    Sets the PTT output active low (0) or active high (1).  Default:  1"};
     p[17] = {header("Quit"), kSoftware, "    Quits the program."};
-    p[18] = {header("RESET"), kBoth, "    Software reset.\n",
+    p[18] = {header("RESET"),
+             kBoth,
+             "    Software reset.\n",
              "    A module that receives a configuration command enters command mode",
              "    and stays there, sending no telemetry, until it is reset.  The",
              "    commands that do this are those that talk to the module:  \"INIT\",",
              "    \"PERM\" and \"DISP\".  The program runs \"DISP\" when it starts, so once",
              "    it has started, the module has to be reset even if nothing was",
              "    changed.  Switching the module's power off and on also resets it."};
-    p[20] = {header("TXDelay [n]", kByte), kBoth,
+    p[20] = {header("TXDelay [n]", kByte),
+             kBoth,
              "    Sets the delay between the automatic keying of the transmitter and",
              "    the start of transmission.  n counts 10 milliseconds.",
              "    Default:  n=21 (213 msec)\n",
              "    Sync characters are sent during the delay, so it is rounded up to a",
              "    whole number of sync characters."};
-    p[21] = {header("VIA [xxxxxx][-n] [,xxxxxx][-n] ...", "0 \xF3 n \xF3 15", 40), kBoth,
+    p[21] = {header("VIA [xxxxxx][-n] [,xxxxxx][-n] ...", "0 \xF3 n \xF3 15", 40),
+             kBoth,
              "    Sets the via path for digipeating.  Default:  NONE\n",
              "    ZUV Module:  up to 8 hops, each with its own SSID.\n",
              "    JEX ENCODER in \"DIGI\" mode:  up to 7 hops, each with an SSID,",
@@ -131,7 +143,8 @@ std::map<int, Page> make_pages() {
              "       routes.\n",
              "    Analog input 1 chooses the mode:  below 0.12 volts \"DIGI\", otherwise",
              "    \"SSID\"."};
-    p[22] = {header("AUTO [n]", kByte), kJex,
+    p[22] = {header("AUTO [n]", kByte),
+             kJex,
              "    Sets the automatic transmission interval.  Default:  n=4\n",
              "    n counts position reporting periods (POS).  When the AUTO timer runs",
              "    out and the channel has been quiet for the QUIET time, an automatic",
@@ -139,7 +152,8 @@ std::map<int, Page> make_pages() {
              "    off."};
     p[23] = {header("MODE [ ZUV | JEX ]"), kSoftware,
              "    Configures the unit as a ZUV Module or a JEX ENCODER.  Default:  ZUV"};
-    p[24] = {header("QUIET [n]", kByte), kJex,
+    p[24] = {header("QUIET [n]", kByte),
+             kJex,
              "    Sets the quiet time-out.  Default:  n=2 (10 seconds)\n",
              "    n counts 5 seconds.  QUIET matters only when the AUTO timer is not",
              "    zero:  when the AUTO timer runs out and the channel has been quiet",
@@ -148,12 +162,14 @@ std::map<int, Page> make_pages() {
              "    Toggles between blinking and greyed-out text for the items not yet",
              "    stored in the module's EEPROM.  Items are stored with the \"PERM\"",
              "    command."};
-    p[26] = {header("COM <n>", "n=1,2"), kSoftware,
+    p[26] = {header("COM <n>", "n=1,2"),
+             kSoftware,
              "    Selects the COM port to which the module is connected.  When no port",
              "    is given, both COM ports are searched for signs of a powered module",
              "    and the first port that answers is used.  A number other than 1 or 2",
              "    selects COM1."};
-    p[27] = {header("STRing <NMEA string>"), kZuv,
+    p[27] = {header("STRing <NMEA string>"),
+             kZuv,
              "    Selects the NMEA sentence to transmit (for example GPRMC or GPGGA).",
              "    Wildcard characters \"?\" select several sentences, and the string is",
              "    padded with wildcards to 5 characters.  The JEX ENCODER uses only",

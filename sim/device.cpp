@@ -1,10 +1,10 @@
 #include "sim/device.h"
 
-#include "link/trace.h"
-
 #include <cstdio>
 #include <sstream>
 #include <utility>
+
+#include "link/trace.h"
 
 namespace sim {
 namespace {

@@ -28,13 +28,13 @@ std::optional<Eeprom> from_text(const std::string& text);
 enum class Fault { kNone, kSilent, kGarbage, kTruncated, kOversize, kAnswerSecond };
 
 struct Frame {
-    Bytes bytes;  // the whole frame as it came on the line
+    Bytes bytes;       // the whole frame as it came on the line
     std::string name;  // "read request", "image message", ...
     bool checksum_ok = false;
 };
 
 class Device {
-public:
+  public:
     Device(Eeprom eeprom, Fault fault) : eeprom_(std::move(eeprom)), fault_(fault) {}
 
     // Takes one byte that ended on the line at t_us. Returns the frames finished by it: a
@@ -51,7 +51,7 @@ public:
     // A position report as a tracker sends it on the air, outside command mode.
     std::string chatter_line() const;
 
-private:
+  private:
     Bytes config_reply() const;
     static Bytes text_reply(const std::string& text);
 

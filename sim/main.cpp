@@ -30,7 +30,9 @@ namespace {
 constexpr long long kByteUs = 2083;  // one byte at 4800 baud, 10 bit times
 
 volatile sig_atomic_t g_stop = 0;
-void on_stop(int) { g_stop = 1; }
+void on_stop(int) {
+    g_stop = 1;
+}
 
 struct SimOptions {
     sim::Type type = sim::Type::kZuv;
@@ -51,9 +53,12 @@ bool parse(int argc, char** argv, SimOptions* o) {
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--type" && (v = next())) {
-            if (std::string(v) == "zuv") o->type = sim::Type::kZuv;
-            else if (std::string(v) == "jex") o->type = sim::Type::kJex;
-            else return false;
+            if (std::string(v) == "zuv")
+                o->type = sim::Type::kZuv;
+            else if (std::string(v) == "jex")
+                o->type = sim::Type::kJex;
+            else
+                return false;
         } else if (a == "--eeprom" && (v = next())) {
             o->eeprom = v;
         } else if (a == "--link" && (v = next())) {
@@ -102,13 +107,17 @@ void save_eeprom(const std::string& path, const sim::Eeprom& e) {
 }
 
 class Simulator {
-public:
+  public:
     Simulator(const SimOptions& o, sim::Device dev, int master, FILE* log)
-        : opt_(o), dev_(std::move(dev)), master_(master), log_(log), t0_(platform::monotonic_us()) {}
+        : opt_(o),
+          dev_(std::move(dev)),
+          master_(master),
+          log_(log),
+          t0_(platform::monotonic_us()) {}
 
     void run();
 
-private:
+  private:
     struct Out {
         long long at_us;
         std::uint8_t b;
@@ -174,7 +183,8 @@ void Simulator::take_input() {
             sim::Bytes reply = dev_.answer(f, &burst);
             if (dev_.command_mode()) drop_chatter();
             bool text = f.name.find("text request") != std::string::npos;
-            queue(reply, rx_line_us_ + opt_.late_ms * 1000LL, burst, text ? "text reply" : "config reply");
+            queue(reply, rx_line_us_ + opt_.late_ms * 1000LL, burst,
+                  text ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
         }
     }
@@ -194,7 +204,8 @@ void Simulator::run() {
     next_chatter_us_ = platform::monotonic_us() + chatter_us;
     while (!g_stop) {
         long long now = platform::monotonic_us();
-        bool chatter_pending = std::any_of(out_.begin(), out_.end(), [](const Out& o) { return o.chatter; });
+        bool chatter_pending =
+            std::any_of(out_.begin(), out_.end(), [](const Out& o) { return o.chatter; });
         if (chatter_us > 0 && !dev_.command_mode() && !chatter_pending && now >= next_chatter_us_) {
             std::string line = dev_.chatter_line();
             queue(sim::Bytes(line.begin(), line.end()), now, false, "chatter");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "console/command_table.h"
+
+#include <gtest/gtest.h>
 
 namespace zuv {
 namespace {
@@ -10,11 +10,24 @@ TEST(FunctionNumber, ExactMatchOnly) {
         const char* word;
         int16 number;
     } cases[] = {
-        {"B", 1},     {"BT", 2},     {"BLINK", 25}, {"H", 9},      {"HELP", 9},
-        {"PER", 13},  {"PERM", 14},  {"KESTRAN", 4}, {"STR", 27},  {"COM", 26},
-        {"TXDP", 3},  {"AUTO", 22},
+        {"B", 1},
+        {"BT", 2},
+        {"BLINK", 25},
+        {"H", 9},
+        {"HELP", 9},
+        {"PER", 13},
+        {"PERM", 14},
+        {"KESTRAN", 4},
+        {"STR", 27},
+        {"COM", 26},
+        {"TXDP", 3},
+        {"AUTO", 22},
         // no match: empty, the end entry, lower case, a prefix, extra characters
-        {"", 0},      {"*", 0},      {"b", 0},      {"PE", 0},     {"PERMX", 0},
+        {"", 0},
+        {"*", 0},
+        {"b", 0},
+        {"PE", 0},
+        {"PERMX", 0},
         {"BLINKS", 0},
     };
     for (const auto& c : cases) {

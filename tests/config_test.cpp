@@ -1,6 +1,7 @@
+#include "config/config.h"
+
 #include <gtest/gtest.h>
 
-#include "config/config.h"
 #include "config/number.h"
 
 namespace zuv {
@@ -44,9 +45,9 @@ TEST(ReadInt, LikeScanfIntoSixteenBits) {
         const char* text;
         std::optional<int16> value;
     } cases[] = {
-        {"30", 30},       {" 30", 30},        {"-5", -5},      {"+7", 7},
+        {"30", 30},       {" 30", 30},         {"-5", -5},         {"+7", 7},
         {"12abc", 12},    {"x", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-        {"99999", 32767}, {"-99999", -32768}, {"32767", 32767}, {"-32768", -32768},
+        {"99999", 32767}, {"-99999", -32768},  {"32767", 32767},   {"-32768", -32768},
         {"0009", 9},
     };
     for (const auto& c : cases) {

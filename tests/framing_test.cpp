@@ -1,11 +1,12 @@
 // Frames on the wire, the receive ring, and taking replies apart.
+#include "link/framing.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
 
 #include "config/config.h"
-#include "link/framing.h"
 #include "link/ring.h"
 
 namespace zuv {
@@ -15,7 +16,7 @@ using Bytes = std::vector<byte>;
 
 // A port that records what is sent and replays bytes as received.
 class TapeDriver : public Driver {
-public:
+  public:
     void AsynchInit(byte) override {}
     void AsynchStop() override {}
     void AsynchOut(byte b) override { sent.push_back(b); }
@@ -48,10 +49,16 @@ TEST(Framing, EveryFixedMessageOnTheWire) {
         {"reset", reset_message(), {0xFF, 0x00, 0x52, 0x45, 0x53, 0x45, 0x54, 0x7D, 0x2A, 0x2A}},
         {"init", init_message(), {0xFF, 0x07, 0x49, 0x4E, 0x49, 0x54, 0xC5, 0x2A, 0x2A}},
         {"blank", blank_message(), {0xFF, 0x09, 0x42, 0x4C, 0x41, 0x4E, 0x4B, 0x8F, 0x2A, 0x2A}},
-        {"attention", attention_message(), {0xFF, 0x0F, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x65, 0x2A, 0x2A}},
-        {"beacon request", beacon_request(), {0xFF, 0x05, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x6F, 0x2A, 0x2A}},
-        {"CW ID request", morse_request(),
-         {0xFF, 0x06, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x20, 0x54, 0x45, 0x58, 0x54, 0x09, 0x2A, 0x2A}},
+        {"attention",
+         attention_message(),
+         {0xFF, 0x0F, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x65, 0x2A, 0x2A}},
+        {"beacon request",
+         beacon_request(),
+         {0xFF, 0x05, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x6F, 0x2A, 0x2A}},
+        {"CW ID request",
+         morse_request(),
+         {0xFF, 0x06, 0x44, 0x55, 0x4D, 0x4D, 0x59, 0x20, 0x54, 0x45, 0x58, 0x54, 0x09, 0x2A,
+          0x2A}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +76,10 @@ TEST(Framing, BuiltMessages) {
         {"empty beacon text", {0xFF, 0x02, 0xFF}, {0xFF, 0x02, 0xFE, 0x2A, 0x2A}},
         {"checksum 0xFF goes out whole", {0xFF, 0x01, 0xFF}, {0xFF, 0x01, 0xFF, 0x2A, 0x2A}},
         {"GPS option 2",
-         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', '*', 0xFF},
-         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', '*', 0x79, '*', '*'}},
+         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', '*',
+          0xFF},
+         {'$', 'G', 'P', 'R', 'M', 'C', ',', ',',  ',', ',', ',',
+          ',', ',', ',', ',', ',', ',', '*', 0x79, '*', '*'}},
         {"no end marker: ends at the span", {0xFF, 0x01}, {0xFF, 0x01, 0xFF, 0x2A, 0x2A}},
     };
     for (const auto& c : cases) {
@@ -96,7 +105,7 @@ TEST(Ring, BoundWrapAndEmpty) {
     EXPECT_EQ(r.count(), 2047);
     EXPECT_FALSE(r.put(0xEE));  // the newest is dropped
     EXPECT_EQ(r.count(), 2047);
-    EXPECT_EQ(r.take(), 0);     // the oldest are kept
+    EXPECT_EQ(r.take(), 0);  // the oldest are kept
     EXPECT_EQ(r.take(), 1);
     // wrap: head passes the end while tail has not
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(r.put(static_cast<byte>(0xA0 + i)));
@@ -134,7 +143,10 @@ TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
     struct Case {
         const char* name;
         Bytes reply;
-    } cases[] = {{"nothing", {}}, {"'A' alone", {'A'}}, {"not 'A'", {'X', 'P', 1, 2}}, {"'A' then not 'P'", {'A', 'Q'}}};
+    } cases[] = {{"nothing", {}},
+                 {"'A' alone", {'A'}},
+                 {"not 'A'", {'X', 'P', 1, 2}},
+                 {"'A' then not 'P'", {'A', 'Q'}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p = parse(c.reply, before);
@@ -195,7 +207,8 @@ TEST(ReceiveAndParse, SymbolTable) {
         byte table;
         int hl;
         char after;
-    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'}, {'7', 2, '7'}, {'a', 0, '/'}, {0xC8, 0, '/'}};
+    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'},
+                 {'7', 2, '7'}, {'a', 0, '/'},   {0xC8, 0, '/'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         config img;
@@ -215,8 +228,9 @@ TEST(ReceiveAndParse, EightHopsOnEachType) {
         load_default(img);
         img.cmsg[img::kFlags] = jex ? 0x06 : 0x02;
         img.cmsg[img::kFlags + 0] = jex ? 0x0E : 0x02;  // JEX with 2 channels
-        img.cmsg[30] = 'X';  // no end marker inside the path
-        for (int k = 0; k <= 8; ++k) img.cmsg[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
+        img.cmsg[30] = 'X';                             // no end marker inside the path
+        for (int k = 0; k <= 8; ++k)
+            img.cmsg[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
         Parsed p = parse(reply_of(img, 95));
         EXPECT_EQ(p.st.num_hops, jex ? 7 : 8);
         EXPECT_EQ(p.st.ad25, jex ? 2 : 5);

@@ -1,8 +1,9 @@
 // The help pages: headers, device lines, layout, and that every page fits the screen.
+#include "screen/help.h"
+
 #include <gtest/gtest.h>
 
 #include "console/command_table.h"
-#include "screen/help.h"
 #include "tests/support/script_console.h"
 
 namespace zuv {
@@ -104,14 +105,26 @@ TEST(HelpPages, CarryTheirFacts) {
         int16 fn, type;
         const char* text;
     } facts[] = {
-        {1, 0, "Default:  n=0 (off)"}, {3, 0, "Default:  n=10 (100 msec)"},
-        {11, 0, "Default:  NOCALL-0"}, {12, 0, "\"//\""},
-        {13, 0, "Default:  n=1 (1 second)"}, {15, 0, "Default:  n=60"},
-        {16, 0, "Default:  1"}, {19, 0, "Default:  n=60"}, {19, 1, "Default:  n=10"},
-        {19, 1, "Default:  5 channels"}, {20, 0, "Default:  n=21 (213 msec)"},
-        {21, 0, "Default:  NONE"}, {21, 0, "0.12 volts"}, {22, 0, "Default:  n=4"},
-        {23, 0, "Default:  ZUV"}, {24, 0, "Default:  n=2 (10 seconds)"}, {27, 0, "str ?PRMC"},
-        {2, 0, "80 characters"}, {6, 0, "12 characters"}, {21, 0, "up to 8 hops"},
+        {1, 0, "Default:  n=0 (off)"},
+        {3, 0, "Default:  n=10 (100 msec)"},
+        {11, 0, "Default:  NOCALL-0"},
+        {12, 0, "\"//\""},
+        {13, 0, "Default:  n=1 (1 second)"},
+        {15, 0, "Default:  n=60"},
+        {16, 0, "Default:  1"},
+        {19, 0, "Default:  n=60"},
+        {19, 1, "Default:  n=10"},
+        {19, 1, "Default:  5 channels"},
+        {20, 0, "Default:  n=21 (213 msec)"},
+        {21, 0, "Default:  NONE"},
+        {21, 0, "0.12 volts"},
+        {22, 0, "Default:  n=4"},
+        {23, 0, "Default:  ZUV"},
+        {24, 0, "Default:  n=2 (10 seconds)"},
+        {27, 0, "str ?PRMC"},
+        {2, 0, "80 characters"},
+        {6, 0, "12 characters"},
+        {21, 0, "up to 8 hops"},
         {21, 0, "up to 7 hops"},
     };
     for (const auto& f : facts) {

@@ -26,7 +26,9 @@ TEST(KeyDecoder, SequencesAndText) {
         {"plain", "ab\r", {'a', 'b', '\r'}},
         {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
         {"SS3 arrows and home", "\x1bOA\x1bOH\x1bOF", {kKeyUp, kKeyHome, kKeyEnd}},
-        {"tilde keys", "\x1b[3~\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {kKeyDelete, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd}},
+        {"tilde keys",
+         "\x1b[3~\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+         {kKeyDelete, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd}},
         {"modified arrow", "\x1b[1;5C", {kKeyRight}},
         {"unknown sequence is dropped", "\x1b[15~x", {'x'}},
         {"lone escape", "\x1b", {0x1B}},
@@ -74,7 +76,9 @@ Typed type(const std::vector<int>& keys, std::vector<std::string>* history = nul
     return t;
 }
 
-std::vector<int> keys_of(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
+std::vector<int> keys_of(const std::string& s) {
+    return std::vector<int>(s.begin(), s.end());
+}
 
 TEST(LineEditor, Editing) {
     struct Case {
@@ -129,7 +133,8 @@ TEST(LineEditor, HistoryRecall) {
 
 TEST(LineEditor, CtrlDOnAnEmptyLineEndsInput) {
     EXPECT_EQ(type({0x04}).result, LineEditor::Result::kEndOfInput);
-    EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line, "b");  // otherwise it deletes under the cursor
+    EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line,
+              "b");  // otherwise it deletes under the cursor
 }
 
 }  // namespace

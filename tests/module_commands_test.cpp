@@ -80,7 +80,8 @@ TEST(ExchangeCommands, ResetSendsItsFrameAndKeepsMarks) {
     f->run("B 9");
     long long before = f->con.now_us;
     f->run("RESET");
-    EXPECT_EQ(last_frame(*f), (std::vector<byte>{0xFF, 0x00, 0x52, 0x45, 0x53, 0x45, 0x54, 0x7D, 0x2A, 0x2A}));
+    EXPECT_EQ(last_frame(*f),
+              (std::vector<byte>{0xFF, 0x00, 0x52, 0x45, 0x53, 0x45, 0x54, 0x7D, 0x2A, 0x2A}));
     EXPECT_EQ(f->con.now_us - before, 10 * 2083 + 100000);
     EXPECT_EQ(f->s.st.changed[1], 1);
     EXPECT_EQ(f->s.st.cflag, 1);
@@ -180,8 +181,8 @@ TEST(QuitCommand, Answers) {
         const char* answer;
         int status;  // -1: back to the loop
         bool writes;
-    } cases[] = {{"n", 1, false}, {"No thanks", 1, false}, {"y", 1, true}, {"YES", 1, true},
-                 {"c", -1, false}, {"maybe", -1, false}};
+    } cases[] = {{"n", 1, false},  {"No thanks", 1, false}, {"y", 1, true},
+                 {"YES", 1, true}, {"c", -1, false},        {"maybe", -1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         auto f = started();
@@ -190,7 +191,8 @@ TEST(QuitCommand, Answers) {
         std::string shown;
         for (int r = 1; r <= 25; ++r) shown += f->con.screen().row_text(r);
         EXPECT_NE(shown.find("Parameters changed without sending to ZUV."), std::string::npos);
-        EXPECT_NE(shown.find("  Download prior to quitting?  (Yes/No/Cancel)  "), std::string::npos);
+        EXPECT_NE(shown.find("  Download prior to quitting?  (Yes/No/Cancel)  "),
+                  std::string::npos);
         EXPECT_EQ(f->com1.device()->eeprom().image[9] == 30, c.writes);
         if (c.writes) {
             EXPECT_EQ(f->com1.frames.size(), 3u);  // attention, image, beacon text: no read-back

@@ -21,10 +21,16 @@ struct Case {
 };
 
 std::string call_at(const ConfigState& st, int k) {
-    return std::string(reinterpret_cast<const char*>(&st.hardware.cmsg[static_cast<std::size_t>(img::entry(k))]), 6);
+    return std::string(
+        reinterpret_cast<const char*>(&st.hardware.cmsg[static_cast<std::size_t>(img::entry(k))]),
+        6);
 }
-int ssid_at(const ConfigState& st, int k) { return st.hardware.cmsg[static_cast<std::size_t>(img::entry(k) + 6)]; }
-int at(const ConfigState& st, int pos) { return st.hardware.cmsg[static_cast<std::size_t>(pos)]; }
+int ssid_at(const ConfigState& st, int k) {
+    return st.hardware.cmsg[static_cast<std::size_t>(img::entry(k) + 6)];
+}
+int at(const ConfigState& st, int pos) {
+    return st.hardware.cmsg[static_cast<std::size_t>(pos)];
+}
 std::string filter(const ConfigState& st) {
     return std::string(reinterpret_cast<const char*>(&st.hardware.cmsg[img::kFilter]), 5);
 }
@@ -182,7 +188,10 @@ TEST(FieldCommands, OwnCallSign) {
 
 TEST(FieldCommands, Path) {
     run_cases({
-        {"VIA wide1-1,wide2-2", false, {"VIA wide1-1,wide2-2"}, [](const ConfigState& st) {
+        {"VIA wide1-1,wide2-2",
+         false,
+         {"VIA wide1-1,wide2-2"},
+         [](const ConfigState& st) {
              EXPECT_EQ(call_at(st, 1), "WIDE1 ");
              EXPECT_EQ(ssid_at(st, 1), 1);
              EXPECT_EQ(call_at(st, 2), "WIDE2 ");
@@ -194,14 +203,20 @@ TEST(FieldCommands, Path) {
              EXPECT_EQ(st.num_hops, 2);
              EXPECT_EQ(st.changed[21], 1);
          }},
-        {"VIA wide", false, {"VIA wide"}, [](const ConfigState& st) {
+        {"VIA wide",
+         false,
+         {"VIA wide"},
+         [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 1);
              EXPECT_EQ(call_at(st, 1), "WIDE  ");
              EXPECT_EQ(at(st, 36), 0);
              EXPECT_EQ(at(st, 37), 0);
              EXPECT_EQ(at(st, 38), 0xFF);
          }},
-        {"VIA a b c d", false, {"VIA a b c d"}, [](const ConfigState& st) {
+        {"VIA a b c d",
+         false,
+         {"VIA a b c d"},
+         [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 3);
              EXPECT_EQ(at(st, 37), 1);
              EXPECT_EQ(at(st, 45), 1);
@@ -210,41 +225,62 @@ TEST(FieldCommands, Path) {
              EXPECT_EQ(at(st, 62), 0xFF);
              EXPECT_EQ(st.num_hops, 4);
          }},
-        {"nine hops on ZUV", false, {"VIA a b c d e f g h i"}, [](const ConfigState& st) {
+        {"nine hops on ZUV",
+         false,
+         {"VIA a b c d e f g h i"},
+         [](const ConfigState& st) {
              EXPECT_EQ(st.num_hops, 8);
              EXPECT_EQ(at(st, 93), 0);
              EXPECT_EQ(at(st, 94), 0xFF);
              EXPECT_EQ(call_at(st, 8), "H     ");
          }},
-        {"eight hops on JEX", true, {"VIA a b c d e f g h"}, [](const ConfigState& st) {
+        {"eight hops on JEX",
+         true,
+         {"VIA a b c d e f g h"},
+         [](const ConfigState& st) {
              EXPECT_EQ(st.num_hops, 7);
              EXPECT_EQ(at(st, 85), 0);
              EXPECT_EQ(at(st, 86), 0xFF);
          }},
-        {"VIA 1 -2 a skips -2", false, {"VIA 1 -2 a"}, [](const ConfigState& st) {
+        {"VIA 1 -2 a skips -2",
+         false,
+         {"VIA 1 -2 a"},
+         [](const ConfigState& st) {
              EXPECT_EQ(st.num_hops, 2);
              EXPECT_EQ(call_at(st, 1), "1     ");
              EXPECT_EQ(call_at(st, 2), "A     ");
          }},
-        {"four hops then VIA x", false, {"VIA a b c d", "VIA x"}, [](const ConfigState& st) {
+        {"four hops then VIA x",
+         false,
+         {"VIA a b c d", "VIA x"},
+         [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 1);
              EXPECT_EQ(call_at(st, 1), "X     ");
              EXPECT_EQ(at(st, 37), 0);
              EXPECT_EQ(at(st, 38), 0xFF);
              EXPECT_EQ(st.num_hops, 1);
          }},
-        {"VIA alone clears", false, {"VIA a b", "VIA"}, [](const ConfigState& st) {
+        {"VIA alone clears",
+         false,
+         {"VIA a b", "VIA"},
+         [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 0);
              EXPECT_EQ(at(st, 30), 0xFF);
              EXPECT_EQ(st.num_hops, 0);
          }},
-        {"VIA with no hop keeps the path", false, {"VIA a b", "VIA -1 ,"}, [](const ConfigState& st) {
+        {"VIA with no hop keeps the path",
+         false,
+         {"VIA a b", "VIA -1 ,"},
+         [](const ConfigState& st) {
              EXPECT_EQ(st.num_hops, 2);
              EXPECT_EQ(at(st, 29), 1);
              EXPECT_EQ(at(st, 46), 0xFF);
              EXPECT_EQ(st.changed[21], 1);
          }},
-        {"MYC leaves the path", false, {"VIA a b", "MYC k1"}, [](const ConfigState& st) {
+        {"MYC leaves the path",
+         false,
+         {"VIA a b", "MYC k1"},
+         [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 1);
              EXPECT_EQ(st.num_hops, 2);
          }},
@@ -292,10 +328,17 @@ TEST(TextCommands, BeaconText) {
         {"BT hello, world", {"B 5", "BT hello, world"}, "hello, world", true, nullptr},
         {"BT alone", {"B 5", "BT"}, "", false, "Command format:  BText <text>"},
         {"BT,hello has no space", {"B 5", "BT,hello"}, "", false, "Command format:  BText <text>"},
-        {"BT with beacon 0", {"BT hello"}, "", false,
+        {"BT with beacon 0",
+         {"BT hello"},
+         "",
+         false,
          "Beacon interval (B) must be non-zero to set beacon text (BT)."},
         {"BT blanks keep the text", {"B 5", "BT abc", "BT    "}, "abc", true, nullptr},
-        {"BT cuts at 80", {"B 5", "BT " + std::string(100, 'q')}, std::string(80, 'q'), true, nullptr},
+        {"BT cuts at 80",
+         {"B 5", "BT " + std::string(100, 'q')},
+         std::string(80, 'q'),
+         true,
+         nullptr},
         {"BT keeps inner tabs", {"B 5", "BT  a\tb  "}, "a\tb  ", true, nullptr},
     };
     for (const auto& c : cases) {
@@ -344,7 +387,8 @@ TEST(TextCommands, CwIdTextAndItsFilter) {
             const auto& m = f->con.screen();
             std::string all;
             for (int r = 1; r <= 25; ++r) all += m.row_text(r);
-            EXPECT_NE(all.find("   CW ID string is limited to characters with ASCII values"), std::string::npos);
+            EXPECT_NE(all.find("   CW ID string is limited to characters with ASCII values"),
+                      std::string::npos);
             EXPECT_NE(all.find("       \"" + c.mtext + "\""), std::string::npos);
         }
     }
@@ -381,7 +425,8 @@ TEST(ModeCommand, SwitchesAndResets) {
     EXPECT_EQ(filter(st), "GPRMC");
     EXPECT_TRUE(st.hardware.flag1 & kFlagJex);
     EXPECT_EQ(st.hardware.txsync, 8);  // left alone
-    for (int mark : {1, 5, 13, 15, 22, 24, 19, 27, 21}) EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1) << mark;
+    for (int mark : {1, 5, 13, 15, 22, 24, 19, 27, 21})
+        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1) << mark;
     EXPECT_EQ(st.changed[23], 0);
     EXPECT_EQ(st.changed[20], 0);
     EXPECT_EQ(st.cflag, 1);

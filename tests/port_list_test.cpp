@@ -1,13 +1,14 @@
 // --list-ports on a made-up /dev and /sys/class/tty.
+#include "platform/port_list.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "console/options.h"
-#include "platform/port_list.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ TEST(PortList, ByIdFirstThenAdaptersThenUarts) {
     fs::path root = fs::temp_directory_path() / ("ports." + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "dev/serial/by-id");
-    for (const char* n : {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0", "tty1", "ttySX"})
+    for (const char* n :
+         {"ttyS0", "ttyS1", "ttyS10", "ttyS2", "ttyUSB1", "ttyUSB0", "ttyACM0", "tty1", "ttySX"})
         std::ofstream(root / "dev" / n).put('\n');
     fs::create_symlink("../../ttyUSB0", root / "dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
     for (auto [n, type] : {std::pair{"ttyS0", 4}, {"ttyS1", 0}, {"ttyS2", 0}, {"ttyS10", 4}}) {
@@ -26,8 +28,9 @@ TEST(PortList, ByIdFirstThenAdaptersThenUarts) {
     }
     auto ports = platform::list_serial_ports((root / "dev").string(), (root / "sys").string());
     std::string d = (root / "dev").string();
-    EXPECT_EQ(ports, (std::vector<std::string>{d + "/serial/by-id/usb-FTDI_FT232R-if00-port0", d + "/ttyUSB0",
-                                               d + "/ttyUSB1", d + "/ttyACM0", d + "/ttyS0", d + "/ttyS10"}));
+    EXPECT_EQ(ports, (std::vector<std::string>{d + "/serial/by-id/usb-FTDI_FT232R-if00-port0",
+                                               d + "/ttyUSB0", d + "/ttyUSB1", d + "/ttyACM0",
+                                               d + "/ttyS0", d + "/ttyS10"}));
     fs::remove_all(root);
 }
 

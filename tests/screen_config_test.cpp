@@ -17,7 +17,8 @@ using testing_support::ScriptConsole;
 // An 80-column row with texts placed at their columns.
 std::string row(std::initializer_list<std::pair<int, std::string>> parts) {
     std::string r(80, ' ');
-    for (const auto& [col, text] : parts) r.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+    for (const auto& [col, text] : parts)
+        r.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     return r;
 }
 
@@ -70,29 +71,37 @@ void expect_rows(const platform::ScreenModel& m, const std::map<int, std::string
 TEST(ConfigScreen, DefaultJexScreenRowByRow) {
     Fixture f = defaults();
     const auto& m = f.draw();
-    expect_rows(m, {
-        {1, row({{1, "  JEX Configuration v1.07"}, {35, "COM1"}, {45, "\"JEX\""}, {61, "Comm Link FAILURE"}})},
-        {2, " " + std::string(77, '=') + "  "},
-        {3, row({{1, "  MYCall [xxxxxx][-n]"}, {35, "NOCALL"}})},
-        {4, row({{1, "  VIA [xxxxxx][-n] [,xxxxxx][-n] ..."}})},
-        {5, row({{4, "-- NONE --"}})},
-        {6, row({{1, "  PTT [0|1]"}, {35, "0 (active low)"}})},
-        {7, row({{1, "  MYSymbol [sym][/,\\,(0-9 A-Z)]"}, {35, "\"/\"  (primary)"}})},
-        {8, row({{1, "  TXDelay [n]*10 msec"}, {35, "213 milliseconds"}})},
-        {9, row({{1, "  TXDP [n]*10 msec"}, {35, "100 milliseconds"}})},
-        {10, row({{1, "  PERiod [n]*1 sec"}, {35, "1"}, {50, "(   00:01    mm:ss)"}})},
-        {11, row({{1, "  \xC0- POSition [n]*\"PER\""}, {35, "60"}, {50, "(00:01:00 hh:mm:ss)"}})},
-        {12, row({{1, "     \xC3- TELEmetry [n] [2|5]"}, {35, "2 (5 CH)"}, {50, "(00:02:00 hh:mm:ss)"}})},
-        {13, row({{1, "     \xC3- Beacon [n]"}, {35, "0"}})},
-        {14, row({{1, "     \xC0- AUTO [n]"}, {35, "4"}, {50, "(00:04:00 hh:mm:ss)"}})},
-        {15, row({{1, "  QUIET [n]*5 sec"}, {35, "2"}, {50, "(   00:10    mm:ss)"}})},
-        {16, row({})},
-        {17, row({{1, "Allowed commands (\"H <cmd>\" for context help):"}})},
-        {18, row({{1, "  AUTO, B, BLINK, BT, COM, DISP, GPS, H, INIT, MODE, MYC, MYS,"}})},
-        {19, row({{1, "  PER, PERM, PTT, Q, QUIET, RESET, TELE, TXD, TXDP, VIA"}})},
-        {20, row({})},
-        {21, row({})},
-    });
+    expect_rows(
+        m,
+        {
+            {1, row({{1, "  JEX Configuration v1.07"},
+                     {35, "COM1"},
+                     {45, "\"JEX\""},
+                     {61, "Comm Link FAILURE"}})},
+            {2, " " + std::string(77, '=') + "  "},
+            {3, row({{1, "  MYCall [xxxxxx][-n]"}, {35, "NOCALL"}})},
+            {4, row({{1, "  VIA [xxxxxx][-n] [,xxxxxx][-n] ..."}})},
+            {5, row({{4, "-- NONE --"}})},
+            {6, row({{1, "  PTT [0|1]"}, {35, "0 (active low)"}})},
+            {7, row({{1, "  MYSymbol [sym][/,\\,(0-9 A-Z)]"}, {35, "\"/\"  (primary)"}})},
+            {8, row({{1, "  TXDelay [n]*10 msec"}, {35, "213 milliseconds"}})},
+            {9, row({{1, "  TXDP [n]*10 msec"}, {35, "100 milliseconds"}})},
+            {10, row({{1, "  PERiod [n]*1 sec"}, {35, "1"}, {50, "(   00:01    mm:ss)"}})},
+            {11,
+             row({{1, "  \xC0- POSition [n]*\"PER\""}, {35, "60"}, {50, "(00:01:00 hh:mm:ss)"}})},
+            {12, row({{1, "     \xC3- TELEmetry [n] [2|5]"},
+                      {35, "2 (5 CH)"},
+                      {50, "(00:02:00 hh:mm:ss)"}})},
+            {13, row({{1, "     \xC3- Beacon [n]"}, {35, "0"}})},
+            {14, row({{1, "     \xC0- AUTO [n]"}, {35, "4"}, {50, "(00:04:00 hh:mm:ss)"}})},
+            {15, row({{1, "  QUIET [n]*5 sec"}, {35, "2"}, {50, "(   00:10    mm:ss)"}})},
+            {16, row({})},
+            {17, row({{1, "Allowed commands (\"H <cmd>\" for context help):"}})},
+            {18, row({{1, "  AUTO, B, BLINK, BT, COM, DISP, GPS, H, INIT, MODE, MYC, MYS,"}})},
+            {19, row({{1, "  PER, PERM, PTT, Q, QUIET, RESET, TELE, TXD, TXDP, VIA"}})},
+            {20, row({})},
+            {21, row({})},
+        });
     EXPECT_EQ(m.row(), 21);
     EXPECT_EQ(m.col(), 1);
     EXPECT_EQ(m.attr(), 0x1E);
@@ -113,7 +122,7 @@ TEST(ConfigScreen, UnsavedValueAndTimeInTheUnsavedAttribute) {
         const auto& m = f.draw();
         byte unsaved = blink ? 0x9E : 0x17;
         EXPECT_EQ(m.cell(61, 1).attr, unsaved);
-        EXPECT_EQ(m.cell(3, 10).attr, 0x1E);   // label
+        EXPECT_EQ(m.cell(3, 10).attr, 0x1E);      // label
         EXPECT_EQ(m.cell(35, 10).attr, unsaved);  // value
         for (int c = 50; c <= 68; ++c) EXPECT_EQ(m.cell(c, 10).attr, unsaved) << c;
         EXPECT_EQ(m.cell(35, 11).attr, 0x1E);  // POS is not marked
@@ -140,29 +149,36 @@ TEST(ConfigScreen, FullZuvScreen) {
     f.st.changed[2] = 1;
     f.comport = 2;
     const auto& m = f.draw();
-    expect_rows(m, {
-        {1, row({{1, "  ZUV Configuration v1.07"}, {35, "COM2"}, {45, "\"ZUV\""}, {66, "Comm Link OK"}})},
-        {3, row({{1, "  MYCall [xxxxxx][-n]"}, {35, "N0ABC-9"}})},
-        {5, row({{4, "H1-1, H2-2, H3-3, H4-4, H5-5, H6-6, H7-7, H8-8"}})},
-        {6, row({{1, "  PTT [0|1]"}, {35, "1 (active high)"}})},
-        {7, row({{1, "  MYSymbol [sym][/,\\,(0-9 A-Z)]"}, {35, "\"#\"  (w/ alphanumeric overlay \"A\")"}})},
-        {8, row({{1, "  TXDelay [n]*10 msec"}, {35, "1693 milliseconds"}})},
-        {9, row({{1, "  PERiod [n]*1 sec"}, {35, "254"}, {50, "(   04:14    mm:ss)"}})},
-        {10, row({{1, "  \xC3- POSition [n]*\"PER\""}, {35, "60"}, {50, "(04:14:00 hh:mm:ss)"}})},
-        {11, row({{1, "  \xB3  STRing <NMEA string>"}, {35, "\"GPRMC\""}})},
-        {12, row({{1, "  \xC3- TELEmetry [n]"}, {35, "254"}, {50, "(17:55:16 hh:mm:ss)"}})},
-        {13, row({{1, "  \xC3- Beacon [n]"}, {35, "30"}, {50, "(02:07:00 hh:mm:ss)"}})},
-        {14, row({{1, "  \xB3  BText <text>"}})},
-        {15, row({{1, "  \xB3  \"hello, world\""}})},
-        {16, row({{1, "  \xC0- CWid [n]"}, {35, "254"}, {50, "(17:55:16 hh:mm:ss)"}})},
-        {17, row({{1, "     CWIdtext <text>"}, {35, "\"DE N0ABC\""}})},
-        {19, row({{1, "Allowed commands (\"H <cmd>\" for context help):"}})},
-        {20, row({{1, "  B, BLINK, BT, COM, CW, CWI, DISP, GPS, H, INIT, MODE, MYC, MYS,"}})},
-        {21, row({{1, "  PER, PERM, POS, PTT, Q, RESET, STR, TELE, TXD, VIA"}})},
-    });
+    expect_rows(
+        m,
+        {
+            {1, row({{1, "  ZUV Configuration v1.07"},
+                     {35, "COM2"},
+                     {45, "\"ZUV\""},
+                     {66, "Comm Link OK"}})},
+            {3, row({{1, "  MYCall [xxxxxx][-n]"}, {35, "N0ABC-9"}})},
+            {5, row({{4, "H1-1, H2-2, H3-3, H4-4, H5-5, H6-6, H7-7, H8-8"}})},
+            {6, row({{1, "  PTT [0|1]"}, {35, "1 (active high)"}})},
+            {7, row({{1, "  MYSymbol [sym][/,\\,(0-9 A-Z)]"},
+                     {35, "\"#\"  (w/ alphanumeric overlay \"A\")"}})},
+            {8, row({{1, "  TXDelay [n]*10 msec"}, {35, "1693 milliseconds"}})},
+            {9, row({{1, "  PERiod [n]*1 sec"}, {35, "254"}, {50, "(   04:14    mm:ss)"}})},
+            {10,
+             row({{1, "  \xC3- POSition [n]*\"PER\""}, {35, "60"}, {50, "(04:14:00 hh:mm:ss)"}})},
+            {11, row({{1, "  \xB3  STRing <NMEA string>"}, {35, "\"GPRMC\""}})},
+            {12, row({{1, "  \xC3- TELEmetry [n]"}, {35, "254"}, {50, "(17:55:16 hh:mm:ss)"}})},
+            {13, row({{1, "  \xC3- Beacon [n]"}, {35, "30"}, {50, "(02:07:00 hh:mm:ss)"}})},
+            {14, row({{1, "  \xB3  BText <text>"}})},
+            {15, row({{1, "  \xB3  \"hello, world\""}})},
+            {16, row({{1, "  \xC0- CWid [n]"}, {35, "254"}, {50, "(17:55:16 hh:mm:ss)"}})},
+            {17, row({{1, "     CWIdtext <text>"}, {35, "\"DE N0ABC\""}})},
+            {19, row({{1, "Allowed commands (\"H <cmd>\" for context help):"}})},
+            {20, row({{1, "  B, BLINK, BT, COM, CW, CWI, DISP, GPS, H, INIT, MODE, MYC, MYS,"}})},
+            {21, row({{1, "  PER, PERM, POS, PTT, Q, RESET, STR, TELE, TXD, VIA"}})},
+        });
     EXPECT_EQ(m.row(), 23);
-    EXPECT_EQ(m.cell(6, 15).attr, 0x17);   // the marked beacon text, quotes included
-    EXPECT_EQ(m.cell(3, 15).attr, 0x1E);   // its row prefix
+    EXPECT_EQ(m.cell(6, 15).attr, 0x17);  // the marked beacon text, quotes included
+    EXPECT_EQ(m.cell(3, 15).attr, 0x1E);  // its row prefix
 }
 
 TEST(ConfigScreen, JexPathGroups) {
@@ -225,11 +241,13 @@ TEST(ConfigScreen, ZuvPosZeroHasNoTimeAndNoStringRow) {
 }
 
 TEST(ConfigScreen, TxDelayMilliseconds) {
-    for (auto [count, shown] : {std::pair<int16, const char*>{0, "0"}, {15, "100"}, {32, "213"}, {254, "1693"}}) {
+    for (auto [count, shown] :
+         {std::pair<int16, const char*>{0, "0"}, {15, "100"}, {32, "213"}, {254, "1693"}}) {
         Fixture f = defaults();
         f.st.hardware.txsync = count;
         const auto& m = f.draw();
-        EXPECT_EQ(m.row_text(8), row({{1, "  TXDelay [n]*10 msec"}, {35, std::string(shown) + " milliseconds"}}));
+        EXPECT_EQ(m.row_text(8),
+                  row({{1, "  TXDelay [n]*10 msec"}, {35, std::string(shown) + " milliseconds"}}));
     }
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/screen_model.h"
+
+#include <gtest/gtest.h>
 
 namespace platform {
 namespace {

@@ -18,15 +18,43 @@ using testing_support::make_device;
 using testing_support::ScriptConsole;
 using testing_support::SessionFixture;
 
-const char* const kWords[] = {
-    "B", "BT", "TXDP", "CW", "CWI", "GPS", "H", "MYC", "MYS", "PER", "POS", "PTT", "RESET", "TELE",
-    "TXD", "VIA", "AUTO", "MODE", "QUIET", "BLINK", "STR", "XYZ", "help", "b", "PERM", "DISP"};
-const char* const kArgs[] = {"0", "1", "2", "3", "5", "60", "254", "255", "300", "-1", "-99999", "99999",
-                             "x", "jex", "zuv", "wide1-1", "n0abc-9", "ab--3", "abcdefgh", "#a", "k\\",
-                             "gp", "?prmc", "hello", "a,b", "-", "\xff", "\x82\xe9", "1 2 3 4 5 6 7 8 9"};
+const char* const kWords[] = {"B",   "BT",   "TXDP", "CW",   "CWI",   "GPS",   "H",
+                              "MYC", "MYS",  "PER",  "POS",  "PTT",   "RESET", "TELE",
+                              "TXD", "VIA",  "AUTO", "MODE", "QUIET", "BLINK", "STR",
+                              "XYZ", "help", "b",    "PERM", "DISP"};
+const char* const kArgs[] = {"0",
+                             "1",
+                             "2",
+                             "3",
+                             "5",
+                             "60",
+                             "254",
+                             "255",
+                             "300",
+                             "-1",
+                             "-99999",
+                             "99999",
+                             "x",
+                             "jex",
+                             "zuv",
+                             "wide1-1",
+                             "n0abc-9",
+                             "ab--3",
+                             "abcdefgh",
+                             "#a",
+                             "k\\",
+                             "gp",
+                             "?prmc",
+                             "hello",
+                             "a,b",
+                             "-",
+                             "\xff",
+                             "\x82\xe9",
+                             "1 2 3 4 5 6 7 8 9"};
 
 std::string random_line(std::mt19937& rng) {
-    std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1), arg(0, std::size(kArgs) - 1);
+    std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1),
+        arg(0, std::size(kArgs) - 1);
     std::uniform_int_distribution<int> count(0, 3);
     std::string line = kWords[word(rng)];
     for (int n = count(rng); n > 0; --n) line += std::string(" ") + kArgs[arg(rng)];
@@ -38,7 +66,8 @@ std::vector<std::string> screen_of_device(const sim::Device& dev, const Session&
     ScriptConsole con;
     SessionFixture f(std::make_unique<sim::Device>(dev.eeprom(), sim::Fault::kNone), nullptr);
     f.s.start("1");
-    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.comm_failure, s.blink_opt}, &f.s.st.hardware);
+    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.comm_failure, s.blink_opt},
+                   &f.s.st.hardware);
     std::vector<std::string> rows;
     for (int r = 1; r <= 23; ++r) rows.push_back(f.con.screen().row_text(r));
     return rows;
@@ -69,13 +98,16 @@ TEST(Soak, RandomLinesAgainstTheDevice) {
         }
         if (writes || line.rfind("DISP", 0) == 0) {
             ++disps;
-            display_config(f.con, ScreenInputs{f.s.st, f.s.comport, f.s.link.comm_failure, f.s.blink_opt},
+            display_config(f.con,
+                           ScreenInputs{f.s.st, f.s.comport, f.s.link.comm_failure, f.s.blink_opt},
                            &f.s.st.hardware);
             auto want = screen_of_device(dev, f.s);
-            for (int r = 1; r <= 23; ++r) ASSERT_EQ(f.con.screen().row_text(r), want[static_cast<std::size_t>(r - 1)]) << r;
+            for (int r = 1; r <= 23; ++r)
+                ASSERT_EQ(f.con.screen().row_text(r), want[static_cast<std::size_t>(r - 1)]) << r;
         }
     }
-    std::printf("soak: %d lines, %d writes, %d screens checked against the device\n", 3000, perms, disps);
+    std::printf("soak: %d lines, %d writes, %d screens checked against the device\n", 3000, perms,
+                disps);
     EXPECT_GT(perms, 50);
     EXPECT_GT(disps, 100);
 }

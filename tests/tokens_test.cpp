@@ -1,10 +1,10 @@
+#include "console/tokens.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "console/tokens.h"
 
 namespace zuv {
 namespace {
@@ -14,7 +14,8 @@ std::vector<std::string> cut(const std::string& text) {
     std::strncpy(line.msg.data(), text.c_str(), kLineMax);
     tokenize(line);
     std::vector<std::string> out;
-    for (int k = 0; k < line.tokens.num_tok; ++k) out.emplace_back(line.tokens.p[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < line.tokens.num_tok; ++k)
+        out.emplace_back(line.tokens.p[static_cast<std::size_t>(k)]);
     if (line.tokens.num_tok < kMaxTokens) {
         EXPECT_EQ(line.tokens.p[static_cast<std::size_t>(line.tokens.num_tok)], nullptr);
     }
@@ -43,7 +44,9 @@ TEST(Tokenize, KeepsTheFirstTwenty) {
     EXPECT_EQ(words.back(), "w19");
 }
 
-TEST(Tokenize, KeepsCase) { EXPECT_EQ(cut("help b"), (std::vector<std::string>{"help", "b"})); }
+TEST(Tokenize, KeepsCase) {
+    EXPECT_EQ(cut("help b"), (std::vector<std::string>{"help", "b"}));
+}
 
 }  // namespace
 }  // namespace zuv

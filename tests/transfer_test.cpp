@@ -47,7 +47,8 @@ TEST(Startup, DeviceOnComOne) {
     EXPECT_EQ(f.s.link.comm_failure, 0);
     EXPECT_EQ(f.s.st.zuv_or_jex, 0);
     EXPECT_EQ(f.s.st.hardware.tele, 60);
-    EXPECT_EQ(names(f.com1.frames), (std::vector<std::string>{"attention message", "read request"}));
+    EXPECT_EQ(names(f.com1.frames),
+              (std::vector<std::string>{"attention message", "read request"}));
     expect_gaps(f.com1.frames, {201});
     EXPECT_EQ(f.com2.opens, 0);
 }
@@ -64,7 +65,8 @@ TEST(Startup, ReadsTheTextsInUse) {
 }
 
 TEST(Startup, DeviceOnComTwoOnly) {
-    SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kSilent), make_device(sim::Type::kJex));
+    SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kSilent),
+                     make_device(sim::Type::kJex));
     f.s.start(nullptr);
     EXPECT_EQ(f.s.comport, 2);
     EXPECT_EQ(names(f.com1.frames),
@@ -149,7 +151,8 @@ TEST(Perm, WithoutTextsSendsOnlyTheImage) {
     f.s.st.bflag = 1;  // not sent while the beacon interval is 0
     f.run("PER 5");
     PERM_command(f.s.transfer(), &f.s.st.hardware);
-    EXPECT_EQ(names(f.com1.frames), (std::vector<std::string>{"attention message", "image message"}));
+    EXPECT_EQ(names(f.com1.frames),
+              (std::vector<std::string>{"attention message", "image message"}));
     EXPECT_EQ(f.s.st.bflag, 1);
     EXPECT_EQ(f.s.st.cflag, 0);
     EXPECT_EQ(f.s.st.changed[13], 0);

@@ -19,18 +19,21 @@ std::vector<std::string> names(const std::vector<LogLine>& lines) {
 }
 
 // Milliseconds from the end of frame i-1 on the line to the start of frame i.
-double gap(const std::vector<LogLine>& rx, std::size_t i) { return rx[i].start_ms - rx[i - 1].end_ms; }
+double gap(const std::vector<LogLine>& rx, std::size_t i) {
+    return rx[i].start_ms - rx[i - 1].end_ms;
+}
 
 // The simulator times frames by when it reads them, so a loaded machine blurs a wait by a
 // few milliseconds either way (the exact waits are checked on the virtual clock); a late
 // console only ever makes it longer.
-#define EXPECT_WAIT(rx, i, ms)                      \
-    do {                                            \
-        EXPECT_GE(gap(rx, i), (ms) - 3.0) << (i);   \
-        EXPECT_LE(gap(rx, i), (ms) + 10.0) << (i);  \
+#define EXPECT_WAIT(rx, i, ms)                     \
+    do {                                           \
+        EXPECT_GE(gap(rx, i), (ms)-3.0) << (i);    \
+        EXPECT_LE(gap(rx, i), (ms) + 10.0) << (i); \
     } while (0)
 
-std::vector<std::string> console_on(const std::string& com1, const std::string& com2, const char* port) {
+std::vector<std::string> console_on(const std::string& com1, const std::string& com2,
+                                    const char* port) {
     std::vector<std::string> argv = {zuvcfg_path(), "--com1", com1, "--com2", com2};
     if (port) argv.push_back(port);
     return argv;
@@ -83,8 +86,8 @@ TEST(DeviceStartup, ReadsTheTextsWithTheirWaits) {
     Terminal t(console_on(sim.link(), "/nonexistent", "1"));
     at_prompt(t);
     auto rx = sim.received();
-    ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request", "beacon text request",
-                                                   "CW ID text request"}));
+    ASSERT_EQ(names(rx), (std::vector<std::string>{"attention message", "read request",
+                                                   "beacon text request", "CW ID text request"}));
     for (std::size_t i = 1; i < rx.size(); ++i) EXPECT_WAIT(rx, i, 201.0);
     EXPECT_NE(t.screen_text().find("\"hello\""), std::string::npos);
     EXPECT_NE(t.screen_text().find("\"DE N0\""), std::string::npos);
@@ -100,7 +103,8 @@ TEST(DeviceStartup, TraceRecordsTheLine) {
     std::ifstream in(trace);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("COM1 -> read request         | FF 04 52 45 41 44 E0 2A 2A | ..READ.**"),
-              std::string::npos) << all;
+              std::string::npos)
+        << all;
     EXPECT_NE(all.find("COM1 -> attention message"), std::string::npos);
     EXPECT_NE(all.find("COM1 <- received             | 41 50 04"), std::string::npos) << all;
 }
@@ -113,10 +117,12 @@ TEST(DeviceStartup, ComTwoOnlyTriesComOneTwice) {
     EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");
     EXPECT_EQ(t.row(1).substr(34, 4), "COM2");
     auto rx1 = silent.received();
-    ASSERT_EQ(names(rx1), (std::vector<std::string>{"attention message", "read request", "read request"}));
+    ASSERT_EQ(names(rx1),
+              (std::vector<std::string>{"attention message", "read request", "read request"}));
     EXPECT_WAIT(rx1, 1, 201.0);
     EXPECT_WAIT(rx1, 2, 402.0);
-    EXPECT_EQ(names(sim.received()), (std::vector<std::string>{"attention message", "read request"}));
+    EXPECT_EQ(names(sim.received()),
+              (std::vector<std::string>{"attention message", "read request"}));
 }
 
 TEST(DeviceStartup, AnswersOnlyTheSecondRead) {
@@ -139,7 +145,8 @@ TEST(DeviceEdits, ShowUnsavedThenPermWritesThem) {
     SimProcess sim({"--type", "zuv"});
     Terminal t(console_on(sim.link(), "/nonexistent", "1"));
     at_prompt(t);
-    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-2", "B 30", "BT hello, world"}) type(t, line);
+    for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-2", "B 30", "BT hello, world"})
+        type(t, line);
     EXPECT_EQ(t.row(3).substr(34, 7), "N0ABC-9");
     EXPECT_EQ(t.cell(3, 35).fg, 7);  // unsaved: grey
     EXPECT_EQ(t.cell(3, 3).fg, 11);  // label: yellow
@@ -150,15 +157,17 @@ TEST(DeviceEdits, ShowUnsavedThenPermWritesThem) {
     auto rx = sim.received();
     std::vector<std::string> all = names(rx);
     std::vector<std::string> tail(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"attention message", "image message", "beacon text message",
-                                             "read request", "beacon text request"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"attention message", "image message", "beacon text message",
+                                        "read request", "beacon text request"}));
     EXPECT_WAIT(rx, before + 1, 201.0);
     EXPECT_WAIT(rx, before + 2, 501.0);
     EXPECT_WAIT(rx, before + 3, 301.0 + 201.0);
     std::string ee = sim.eeprom_text();
-    EXPECT_NE(ee.find("beacon 68656C6C6F2C20776F726C64"), std::string::npos) << ee;  // "hello, world"
+    EXPECT_NE(ee.find("beacon 68656C6C6F2C20776F726C64"), std::string::npos)
+        << ee;                                                    // "hello, world"
     EXPECT_NE(ee.find("4E3041424320"), std::string::npos) << ee;  // "N0ABC "
-    EXPECT_EQ(t.cell(3, 35).fg, 11) << t.screen_text();  // stored: no longer marked
+    EXPECT_EQ(t.cell(3, 35).fg, 11) << t.screen_text();           // stored: no longer marked
     EXPECT_NE(t.screen_text().find("\"hello, world\""), std::string::npos);
 }
 
@@ -189,7 +198,8 @@ TEST(ModuleCommands, GpsAndQuitWithDownload) {
               "24 47 50 52 4D 43 2C 2C 2C 2C 2C 2C 2C 2C 2C 2C 2C 2A 79 2A 2A");
     type(t, "B 30");
     t.send("Q\r");
-    ASSERT_TRUE(t.wait_text("Download prior to quitting?  (Yes/No/Cancel)", 3000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?  (Yes/No/Cancel)", 3000))
+        << t.screen_text();
     t.send("y\r");
     EXPECT_EQ(t.wait_exit(), 1);
     ASSERT_TRUE(sim.wait_frames(6));
@@ -197,7 +207,8 @@ TEST(ModuleCommands, GpsAndQuitWithDownload) {
     EXPECT_EQ(rx[3].name, "attention message");
     EXPECT_EQ(rx[4].name, "image message");
     EXPECT_EQ(rx[5].name, "beacon text message");
-    EXPECT_NE(t.screen_text().find("Download prior to quitting?"), std::string::npos);  // left on screen
+    EXPECT_NE(t.screen_text().find("Download prior to quitting?"),
+              std::string::npos);  // left on screen
 }
 
 TEST(ModuleCommands, ResetAndInit) {
@@ -226,10 +237,12 @@ TEST(ModuleCommands, HelpPagesOnEachDeviceType) {
         at_prompt(t);
         t.send("H TELE\r");
         ASSERT_TRUE(t.wait_text("Context Help")) << t.screen_text();
-        std::string want = std::string(type_name) == "zuv" ? "TELEmetry [n]           0 \u2264 n \u2264 254"
-                                                           : "TELEmetry [n] [2|5]     0 \u2264 n \u2264 254";
+        std::string want = std::string(type_name) == "zuv"
+                               ? "TELEmetry [n]           0 \u2264 n \u2264 254"
+                               : "TELEmetry [n] [2|5]     0 \u2264 n \u2264 254";
         EXPECT_NE(t.row(5).find(want), std::string::npos) << t.row(5);
-        EXPECT_EQ(t.row(6).substr(0, 8), "    " + std::string(type_name == std::string("zuv") ? "ZUV " : "JEX "));
+        EXPECT_EQ(t.row(6).substr(0, 8),
+                  "    " + std::string(type_name == std::string("zuv") ? "ZUV " : "JEX "));
         t.send("k");
         at_prompt(t);
         t.send("h kestran\r");

@@ -1,5 +1,6 @@
 // The faults a serial console meets, each on the real program: no crash, no hang, no busy
 // loop, the terminal and the port restored, and nothing sent that the operator did not ask.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fcntl.h>
 #include <fstream>
 #include <thread>
 
@@ -28,11 +28,14 @@ bool fresh_prompt(const Terminal& t) {
     return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
 }
 
-void at_prompt(Terminal& t) { ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, 8000)) << t.screen_text(); }
+void at_prompt(Terminal& t) {
+    ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, 8000)) << t.screen_text();
+}
 
 // A fresh prompt drawn after output beyond `since`: the screen of the next command.
 void next_prompt(Terminal& t, std::size_t since) {
-    ASSERT_TRUE(t.wait_until([&] { return t.output().size() > since + 8 && fresh_prompt(t); }, 8000))
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.output().size() > since + 8 && fresh_prompt(t); }, 8000))
         << t.screen_text();
 }
 
@@ -110,7 +113,8 @@ TEST(Faults, ResizedDuringAWaitAndBelow80x25) {
     Terminal t(on("/nonexistent/1", "/nonexistent/2", nullptr));
     ASSERT_TRUE(t.wait_text("Reading hardware configuration from COM1"));
     t.resize(20, 60);
-    ASSERT_TRUE(t.wait_text("needs a terminal of at least 80x25; this one is 60x20")) << t.screen_text();
+    ASSERT_TRUE(t.wait_text("needs a terminal of at least 80x25; this one is 60x20"))
+        << t.screen_text();
     t.resize(25, 80);
     ASSERT_TRUE(t.wait_text("Unable to detect module", 5000)) << t.screen_text();
     EXPECT_EQ(t.row(1).substr(21, 38), "ZUV Module / JEX Encoder Configuration");
@@ -162,7 +166,8 @@ TEST(Faults, StandardOutputGone) {
 
 std::size_t open_fds(pid_t pid) {
     std::size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
         (void)e;
         ++n;
     }
@@ -177,7 +182,8 @@ TEST(Faults, ComSwitchesLeaveNoDescriptorOpenAndQuitRestoresThePort) {
     for (const char* line : {"COM 2\r", "COM 1\r", "COM 2\r", "COM\r", "COM 9\r"}) {
         std::size_t out = t.output().size();
         t.send(line);
-        ASSERT_TRUE(t.wait_until([&] { return t.output().size() > out + 20 && fresh_prompt(t); }, 8000));
+        ASSERT_TRUE(
+            t.wait_until([&] { return t.output().size() > out + 20 && fresh_prompt(t); }, 8000));
         EXPECT_EQ(open_fds(t.pid()), fds) << line;
     }
     t.send("Q\r");

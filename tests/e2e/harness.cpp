@@ -51,8 +51,12 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-std::string zuvcfg_path() { return ZUVCFG_BIN; }
-std::string zuvsim_path() { return ZUVSIM_BIN; }
+std::string zuvcfg_path() {
+    return ZUVCFG_BIN;
+}
+std::string zuvsim_path() {
+    return ZUVSIM_BIN;
+}
 
 Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    int rows, int cols, Wiring wiring) {
@@ -140,8 +144,10 @@ void Terminal::send(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else pump(10);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            pump(10);
     }
 }
 

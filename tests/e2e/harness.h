@@ -24,13 +24,13 @@ struct CellView {
 
 // Where the program's standard input and output go, beside the pseudo-terminal.
 enum class Wiring {
-    kTerminal,     // both on the pseudo-terminal
-    kStdinPipe,    // input from a pipe the test writes and closes (end of input)
-    kStdoutGone,   // output into a pipe whose reader has gone
+    kTerminal,    // both on the pseudo-terminal
+    kStdinPipe,   // input from a pipe the test writes and closes (end of input)
+    kStdoutGone,  // output into a pipe whose reader has gone
 };
 
 class Terminal {
-public:
+  public:
     Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
              int rows = 25, int cols = 80, Wiring wiring = Wiring::kTerminal);
     ~Terminal();
@@ -67,7 +67,7 @@ public:
     // Internal: libvterm callbacks.
     void on_prop(int prop, bool value);
 
-private:
+  private:
     bool pump(int timeout_ms);
 
     pid_t pid_ = -1;

@@ -20,7 +20,8 @@ namespace {
 
 long now_ms() {
     using namespace std::chrono;
-    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<long>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // Polls a condition that a file on disk will meet, with a deadline.
@@ -47,7 +48,8 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
     link_ = dir_ + "/tty";
     log_ = dir_ + "/sim.log";
     eeprom_ = dir_ + "/eeprom";
-    std::vector<std::string> argv = {zuvsim_path(), "--link", link_, "--log", log_, "--eeprom", eeprom_};
+    std::vector<std::string> argv = {zuvsim_path(), "--link",   link_,  "--log",
+                                     log_,          "--eeprom", eeprom_};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -60,7 +62,12 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
         execv(a[0], a.data());
         _exit(127);
     }
-    poll_for([&] { struct stat st {}; return lstat(link_.c_str(), &st) == 0; }, 5000);
+    poll_for(
+        [&] {
+            struct stat st {};
+            return lstat(link_.c_str(), &st) == 0;
+        },
+        5000);
 }
 
 SimProcess::~SimProcess() {

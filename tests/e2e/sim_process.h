@@ -16,7 +16,7 @@ struct LogLine {
 };
 
 class SimProcess {
-public:
+  public:
     explicit SimProcess(const std::vector<std::string>& args = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
@@ -31,7 +31,7 @@ public:
     std::string eeprom_text() const;
     void stop();
 
-private:
+  private:
     std::string dir_, link_, log_, eeprom_;
     pid_t pid_ = -1;
 };

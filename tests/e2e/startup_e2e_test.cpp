@@ -30,13 +30,15 @@ void reach_prompt(Terminal& t) {
 TEST(Startup, BannerUsageAndSearchOfBothPorts) {
     Terminal t(no_device());
     ASSERT_TRUE(t.wait_text("Press any key to continue ...", 8000)) << t.screen_text();
-    EXPECT_EQ(t.row(1).substr(0, 59), "                     ZUV Module / JEX Encoder Configuration");
+    EXPECT_EQ(t.row(1).substr(0, 59),
+              "                     ZUV Module / JEX Encoder Configuration");
     EXPECT_EQ(t.row(5).substr(0, 20), "Usage:  zuvcfg <com>");
     EXPECT_EQ(t.row(7).substr(0, 48), "    where <com> is the COM port to use (1 or 2).");
     EXPECT_EQ(t.row(8).substr(0, 61),
               "    If an incorrect argument is given, \"zuvcfg\" searches both");
     // each try says why its port did not answer, wrapping past column 80
-    EXPECT_EQ(t.row(12), "Reading hardware configuration from COM1 ...  cannot open /nonexistent/com1: No ");
+    EXPECT_EQ(t.row(12),
+              "Reading hardware configuration from COM1 ...  cannot open /nonexistent/com1: No ");
     EXPECT_EQ(t.row(13).substr(0, 22), "such file or directory");
     EXPECT_EQ(t.row(14).substr(0, 47), "Reading hardware configuration from COM2 ...  c");
     EXPECT_EQ(t.row(17).substr(0, 45), "Unable to detect module on either COM port.  ");
@@ -76,14 +78,16 @@ TEST(CommandLoop, UnrecognizedCommandWaitsForAFreshKey) {
     reach_prompt(t);
     // 'k' is typed before the message appears: it must not end the wait.
     t.send("XYZ\rk");
-    ASSERT_TRUE(t.wait_text("Unrecognized command.  Press any key to continue ... ")) << t.screen_text();
+    ASSERT_TRUE(t.wait_text("Unrecognized command.  Press any key to continue ... "))
+        << t.screen_text();
     int prompt_row = t.cursor_row();
     t.settle(300);
     EXPECT_NE(t.screen_text().find("Unrecognized command."), std::string::npos);
     EXPECT_EQ(t.cursor_row(), prompt_row);
     t.send("x");
-    ASSERT_TRUE(t.wait_until([&] { return t.screen_text().find("Unrecognized") == std::string::npos; }))
-        << t.screen_text();
+    ASSERT_TRUE(t.wait_until([&] {
+        return t.screen_text().find("Unrecognized") == std::string::npos;
+    })) << t.screen_text();
 }
 
 TEST(CommandLoop, EnterOnAnEmptyLineReadsOnWithoutAPrompt) {
@@ -106,8 +110,7 @@ TEST(CommandLoop, LineEditingKeys) {
     int row = t.cursor_row();
     // type "XZ", go left, insert "Y", Home, Delete: "YZ" ... then Ctrl-U clears all
     t.send("XZ\x1b[DY\x1b[H\x1b[3~");
-    ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 8) == "cmd:  YZ"; }))
-        << t.row(row);
+    ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 8) == "cmd:  YZ"; })) << t.row(row);
     t.send("\x1b[F\x15");
     ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 10) == "cmd:      "; }))
         << t.row(row);

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         while (at < input.size() && lines++ < 64) {
             std::size_t nl = input.find('\n', at);
-            std::string line = input.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            std::string line =
+                input.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
             at = nl == std::string::npos ? input.size() : nl + 1;
             for (int k = 0; k < 4; ++k) f->con.key('k');
             f->con.line(line);

@@ -20,14 +20,16 @@ using zuv::byte;
 
 // Answers each request with its scripted reply at once; records every frame it is sent.
 class ReplyPort : public zuv::Driver {
-public:
+  public:
     std::vector<byte> config, beacon, morse;
     std::vector<std::vector<byte>> frames;
 
     void AsynchInit(byte) override {}
     void AsynchStop() override {}
     void AsynchOut(byte b) override { current_.push_back(b); }
-    zuv::int16 AsynchInStat() override { return static_cast<zuv::int16>(std::min<std::size_t>(in_.size(), 2047)); }
+    zuv::int16 AsynchInStat() override {
+        return static_cast<zuv::int16>(std::min<std::size_t>(in_.size(), 2047));
+    }
     byte AsynchIn() override {
         if (in_.empty()) return 0;
         byte b = in_.front();
@@ -42,9 +44,12 @@ public:
         current_.clear();
     }
 
-private:
+  private:
     void answer(byte type) {
-        const std::vector<byte>* r = type == 0x04 ? &config : type == 0x05 ? &beacon : type == 0x06 ? &morse : nullptr;
+        const std::vector<byte>* r = type == 0x04   ? &config
+                                     : type == 0x05 ? &beacon
+                                     : type == 0x06 ? &morse
+                                                    : nullptr;
         if (r) in_.insert(in_.end(), r->begin(), r->end());
     }
     std::vector<byte> current_;

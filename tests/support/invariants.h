@@ -37,8 +37,8 @@ inline std::string image_problems(const zuv::ConfigState& st) {
     struct Mirror {
         int16 value;
         int pos;
-    } mirrors[] = {{h.auto1, 4}, {h.quiet1, 5}, {h.txsync, 6}, {h.dtime0, 7}, {h.flag1, 8},
-                   {h.beacon, 9}, {h.morse, 10}, {h.tele, 11}, {h.posit, 12}, {h.txdp, 14}};
+    } mirrors[] = {{h.auto1, 4},  {h.quiet1, 5}, {h.txsync, 6}, {h.dtime0, 7}, {h.flag1, 8},
+                   {h.beacon, 9}, {h.morse, 10}, {h.tele, 11},  {h.posit, 12}, {h.txdp, 14}};
     for (const auto& mi : mirrors)
         if (mi.value != m[static_cast<std::size_t>(mi.pos)]) {
             std::snprintf(why, sizeof why, "member %d differs from byte %d (%d)", mi.value, mi.pos,

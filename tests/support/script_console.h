@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class ScriptConsole : public platform::Console {
-public:
+  public:
     // A key the operator presses when the program waits for one.
     void key(int k) { keys_.push_back({k, false}); }
     // A key already typed before the program asks: waiting-key discards drop it.
@@ -53,7 +53,7 @@ public:
     int keys_read = 0;
     std::tm time{};
 
-private:
+  private:
     struct Key {
         int key;
         bool ahead;

@@ -24,8 +24,10 @@ struct SessionFixture {
         f->s.start("1");
         f->s.st.zuv_or_jex = jex ? 1 : 0;
         if (!jex) {
-            f->s.st.hardware.flag1 = static_cast<zuv::int16>(f->s.st.hardware.flag1 & ~zuv::kFlagJex);
-            f->s.st.hardware.cmsg[zuv::img::kFlags] = static_cast<zuv::byte>(f->s.st.hardware.flag1);
+            f->s.st.hardware.flag1 =
+                static_cast<zuv::int16>(f->s.st.hardware.flag1 & ~zuv::kFlagJex);
+            f->s.st.hardware.cmsg[zuv::img::kFlags] =
+                static_cast<zuv::byte>(f->s.st.hardware.flag1);
         }
         f->con.delays.clear();
         return f;

@@ -20,7 +20,7 @@ struct LoggedFrame {
 };
 
 class SimDriver : public zuv::Driver {
-public:
+  public:
     // device may be null: a port where nothing answers.
     SimDriver(ScriptConsole& con, std::unique_ptr<sim::Device> device)
         : con_(con), device_(std::move(device)) {}
@@ -57,7 +57,7 @@ public:
     std::vector<LoggedFrame> frames;  // what the device received
     int opens = 0, closes = 0;
 
-private:
+  private:
     void arrive();
 
     ScriptConsole& con_;
