@@ -2,6 +2,7 @@
 // type and resets what means something else on the other type.
 #include <cstring>
 
+#include "config/command_numbers.h"
 #include "config/edit.h"
 
 namespace zuv {
@@ -86,21 +87,6 @@ void CWI_command(Edit e) {
     e.mark(e.line.fn);
 }
 
-namespace {
-
-enum Item : int16 {
-    kB = 1,
-    kCW = 5,
-    kPER = 13,
-    kPOS = 15,
-    kTELE = 19,
-    kVIA = 21,
-    kAUTO = 22,
-    kQUIET = 24,
-    kSTR = 27
-};
-
-}  // namespace
 
 void MODE_command(Edit e) {
     int16 was = e.st.zuv_or_jex;
@@ -112,14 +98,14 @@ void MODE_command(Edit e) {
     e.st.zuv_or_jex = now;
     if (now == was) return;
     config& h = e.hw();
-    e.store(h.beacon, img::kBeacon, 0), e.mark(kB);
-    e.store(h.morse, img::kMorse, 0), e.mark(kCW);
-    e.store(h.dtime0, img::kPer, 1), e.mark(kPER);
-    e.store(h.posit, img::kPosit, 60), e.mark(kPOS);
-    e.store(h.auto1, img::kAuto, 4), e.mark(kAUTO);
-    e.store(h.quiet1, img::kQuiet, 2), e.mark(kQUIET);
-    e.store(h.tele, img::kTele, now ? 10 : 60), e.mark(kTELE);
-    std::memcpy(&h.cmsg[img::kFilter], "GPRMC", img::kFilterLen), e.mark(kSTR);
+    e.store(h.beacon, img::kBeacon, 0), e.mark(kCmdB);
+    e.store(h.morse, img::kMorse, 0), e.mark(kCmdCW);
+    e.store(h.dtime0, img::kPer, 1), e.mark(kCmdPER);
+    e.store(h.posit, img::kPosit, 60), e.mark(kCmdPOS);
+    e.store(h.auto1, img::kAuto, 4), e.mark(kCmdAUTO);
+    e.store(h.quiet1, img::kQuiet, 2), e.mark(kCmdQUIET);
+    e.store(h.tele, img::kTele, now ? 10 : 60), e.mark(kCmdTELE);
+    std::memcpy(&h.cmsg[img::kFilter], "GPRMC", img::kFilterLen), e.mark(kCmdSTR);
     int16 flags =
         now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
     e.store(h.flag1, img::kFlags, flags);
@@ -127,7 +113,7 @@ void MODE_command(Edit e) {
         e.st.num_hops = img::kMaxHopsJex;
         h.cmsg[static_cast<std::size_t>(img::entry(img::kMaxHopsJex) + img::kCont)] = 0;
         h.cmsg[static_cast<std::size_t>(img::end_marker(img::kMaxHopsJex))] = kMarker;
-        e.mark(kVIA);
+        e.mark(kCmdVIA);
     }
     e.st.cflag = 1;
 }

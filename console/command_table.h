@@ -1,42 +1,12 @@
 #pragma once
 // The command table: keyword to command number. The number selects the command, indexes its
 // change mark and numbers its help page; 0 means no keyword matched.
+#include "config/command_numbers.h"
 #include "config/config.h"
 
 namespace zuv {
 
-// Command numbers.
-enum Command : int16 {
-    kNoCommand = 0,
-    kCmdB = 1,
-    kCmdBT = 2,
-    kCmdTXDP = 3,
-    kCmdKESTRAN = 4,
-    kCmdCW = 5,
-    kCmdCWI = 6,
-    kCmdDISP = 7,
-    kCmdGPS = 8,
-    kCmdH = 9,
-    kCmdINIT = 10,
-    kCmdMYC = 11,
-    kCmdMYS = 12,
-    kCmdPER = 13,
-    kCmdPERM = 14,
-    kCmdPOS = 15,
-    kCmdPTT = 16,
-    kCmdQ = 17,
-    kCmdRESET = 18,
-    kCmdTELE = 19,
-    kCmdTXD = 20,
-    kCmdVIA = 21,
-    kCmdAUTO = 22,
-    kCmdMODE = 23,
-    kCmdQUIET = 24,
-    kCmdBLINK = 25,
-    kCmdCOM = 26,
-    kCmdSTR = 27,
-};
-constexpr int kCommandCount = 27;
+
 
 extern const char* const p1[29];
 extern const int16 LUT[28];

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config/command_numbers.h"
 #include "screen/attributes.h"
 
 namespace zuv {
@@ -10,25 +11,6 @@ namespace {
 constexpr int kValueCol = 35;
 constexpr int kTimeCol = 50;
 
-// Command numbers, which index the change marks.
-enum Mark {
-    kB = 1,
-    kBT = 2,
-    kTXDP = 3,
-    kCW = 5,
-    kCWI = 6,
-    kMYC = 11,
-    kMYS = 12,
-    kPER = 13,
-    kPOS = 15,
-    kPTT = 16,
-    kTELE = 19,
-    kTXD = 20,
-    kVIA = 21,
-    kAUTO = 22,
-    kQUIET = 24,
-    kSTR = 27,
-};
 
 class Drawer {
   public:
@@ -120,7 +102,7 @@ void Drawer::hops(int from, int to, bool* ended) {
 }
 
 void Drawer::path() {
-    label("  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ", kVIA);
+    label("  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ", kCmdVIA);
     // The path stands on the row below its label, from column 4, not at the value column.
     con_.gotoxy(4, con_.wherey());
     if (at(img::kPathCont) == 0) {
@@ -139,7 +121,7 @@ void Drawer::path() {
 }
 
 void Drawer::symbol() {
-    label("\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]", kMYS);
+    label("\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]", kCmdMYS);
     con_.cputs("\"");
     con_.put_glyphs(std::string_view(&c_.symbol, 1));
     con_.cputs("\"  ");
@@ -158,7 +140,7 @@ void Drawer::beacon_text() {
     const char* prefix = jex_ ? "\n\r     \xB3  " : "\n\r  \xB3  ";
     label(jex_ ? "\n\r     \xB3  BText <text>\n\r     \xB3  "
                : "\n\r  \xB3  BText <text>\n\r  \xB3  ",
-          kBT);
+          kCmdBT);
     // The text follows its prefix directly, not at the value column.
     con_.gotoxy(jex_ ? 9 : 6, con_.wherey());
     con_.cputs("\"");
@@ -170,7 +152,7 @@ void Drawer::beacon_text() {
             broken = true;
             blinky(con_, in_.blink_opt, 0);
             con_.cputs(prefix);
-            blinky(con_, in_.blink_opt, in_.st.changed[kBT]);
+            blinky(con_, in_.blink_opt, in_.st.changed[kCmdBT]);
         }
     }
     con_.cputs("\"");
@@ -178,13 +160,13 @@ void Drawer::beacon_text() {
 
 void Drawer::intervals() {
     const config& c = c_;
-    label("  TXDelay [n]*10 msec", kTXD);
+    label("  TXDelay [n]*10 msec", kCmdTXD);
     con_.cprintf("%d milliseconds\n\r", c.txsync * 20 / 3);
     if (jex_) {
-        label("  TXDP [n]*10 msec", kTXDP);
+        label("  TXDP [n]*10 msec", kCmdTXDP);
         con_.cprintf("%d milliseconds\n\r", c.txdp * 20 / 3);
     }
-    label("  PERiod [n]*1 sec", kPER);
+    label("  PERiod [n]*1 sec", kCmdPER);
     number(c.dtime0);
     mmss(c.dtime0);
 
@@ -193,32 +175,32 @@ void Drawer::intervals() {
     // On the JEX encoder the other intervals count position reports; a position interval of
     // 0 (only a device's own image can hold one) leaves them without a time.
     long base = jex_ ? pos : per;
-    label(jex_ ? "\n\r  \xC0- POSition [n]*\"PER\"" : "\n\r  \xC3- POSition [n]*\"PER\"", kPOS);
+    label(jex_ ? "\n\r  \xC0- POSition [n]*\"PER\"" : "\n\r  \xC3- POSition [n]*\"PER\"", kCmdPOS);
     number(c.posit);
     if (c.posit != 0) hms(pos);
     if (!jex_ && c.posit != 0) {
-        label("\n\r  \xB3  STRing <NMEA string>", kSTR);
+        label("\n\r  \xB3  STRing <NMEA string>", kCmdSTR);
         con_.cputs("\"");
         con_.put_glyphs(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
                                          img::kFilterLen));
         con_.cputs("\"");
     }
-    label(jex_ ? "\n\r     \xC3- TELEmetry [n] [2|5]" : "\n\r  \xC3- TELEmetry [n]", kTELE);
+    label(jex_ ? "\n\r     \xC3- TELEmetry [n] [2|5]" : "\n\r  \xC3- TELEmetry [n]", kCmdTELE);
     number(c.tele);
     if (jex_) con_.cputs(in_.st.ad25 <= 3 ? " (2 CH)" : " (5 CH)");
     if (c.tele != 0 && base * c.tele != 0) hms(base * c.tele);
 
-    label(jex_ ? "\n\r     \xC3- Beacon [n]" : "\n\r  \xC3- Beacon [n]", kB);
+    label(jex_ ? "\n\r     \xC3- Beacon [n]" : "\n\r  \xC3- Beacon [n]", kCmdB);
     number(c.beacon);
     if (c.beacon != 0 && base * c.beacon != 0) hms(base * c.beacon);
     if (c.beacon != 0) beacon_text();
 
     if (!jex_) {
-        label("\n\r  \xC0- CWid [n]", kCW);
+        label("\n\r  \xC0- CWid [n]", kCmdCW);
         number(c.morse);
         if (c.morse != 0) hms(per * c.morse);
         if (c.morse != 0) {
-            label("\n\r     CWIdtext <text>", kCWI);
+            label("\n\r     CWIdtext <text>", kCmdCWI);
             con_.cputs("\"");
             std::size_t n = 0;
             while (n < c.mtext.size() && c.mtext[n] != '\0') ++n;
@@ -227,10 +209,10 @@ void Drawer::intervals() {
         }
         return;
     }
-    label("\n\r     \xC0- AUTO [n]", kAUTO);
+    label("\n\r     \xC0- AUTO [n]", kCmdAUTO);
     number(c.auto1);
     if (c.auto1 != 0 && base * c.auto1 != 0) hms(base * c.auto1);
-    label("\n\r  QUIET [n]*5 sec", kQUIET);
+    label("\n\r  QUIET [n]*5 sec", kCmdQUIET);
     number(c.quiet1);
     if (c.quiet1 != 0) mmss(5L * c.quiet1);
 }
@@ -251,11 +233,11 @@ void Drawer::draw() {
     blinky(con_, in_.blink_opt, 0);
     con_.clrscr();
     header();
-    label("\n\r  MYCall [xxxxxx][-n]", kMYC);
+    label("\n\r  MYCall [xxxxxx][-n]", kCmdMYC);
     call_sign(0);
     con_.cputs("\n\r");
     path();
-    label("\n\r  PTT [0|1]", kPTT);
+    label("\n\r  PTT [0|1]", kCmdPTT);
     con_.cputs((c_.flag1 & kFlagPttLow) ? "0 (active low)" : "1 (active high)");
     symbol();
     intervals();

@@ -15,12 +15,6 @@
 namespace e2e {
 namespace {
 
-long now_ms() {
-    using namespace std::chrono;
-    return static_cast<long>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 int settermprop(VTermProp prop, VTermValue* val, void* user) {
     auto* t = static_cast<Terminal*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE || prop == VTERM_PROP_ALTSCREEN)
@@ -245,6 +239,12 @@ void Terminal::resize(int rows, int cols) {
 #include <sstream>
 
 namespace e2e {
+
+long now_ms() {
+    using namespace std::chrono;
+    return static_cast<long>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 long cpu_ms(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");

@@ -87,6 +87,8 @@ std::string zuvsim_path();
 }  // namespace e2e
 
 namespace e2e {
+// Milliseconds on a steady clock, for deadlines.
+long now_ms();
 // CPU time (user and system) the process has used, in milliseconds.
 long cpu_ms(pid_t pid);
 }  // namespace e2e

@@ -18,12 +18,6 @@
 namespace e2e {
 namespace {
 
-long now_ms() {
-    using namespace std::chrono;
-    return static_cast<long>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // Polls a condition that a file on disk will meet, with a deadline.
 template <class F>
 bool poll_for(F f, int ms) {
