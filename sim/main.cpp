@@ -4,25 +4,21 @@
 // Bytes from the console are taken as if they came over a 4800 baud line: each byte ends
 // 2.083 ms after the one before, so a frame ends on the simulated line when it would on a
 // real one, and replies start from there and go out at the same pace.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/pty.h"
 #include "sim/device.h"
 
 namespace {
@@ -108,10 +104,10 @@ void save_eeprom(const std::string& path, const sim::Eeprom& e) {
 
 class Simulator {
   public:
-    Simulator(const SimOptions& o, sim::Device dev, int master, FILE* log)
+    Simulator(const SimOptions& o, sim::Device dev, platform::Pty& line, FILE* log)
         : opt_(o),
           dev_(std::move(dev)),
-          master_(master),
+          line_(line),
           log_(log),
           t0_(platform::monotonic_us()) {}
 
@@ -134,7 +130,7 @@ class Simulator {
 
     const SimOptions& opt_;
     sim::Device dev_;
-    int master_;
+    platform::Pty& line_;
     FILE* log_;
     long long t0_;
     long long rx_line_us_ = 0;  // when the last received byte ended on the line
@@ -171,10 +167,10 @@ void Simulator::drop_chatter() {
 
 void Simulator::take_input() {
     std::uint8_t buf[512];
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return;
+    std::size_t n = line_.read_some(buf, sizeof buf);
+    if (n == 0) return;
     long long now = platform::monotonic_us();
-    for (ssize_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         rx_line_us_ = std::max(now, rx_line_us_) + kByteUs;
         for (const auto& f : dev_.feed(buf[i], rx_line_us_)) {
             long long start = rx_line_us_ - kByteUs * static_cast<long long>(f.bytes.size());
@@ -195,7 +191,7 @@ void Simulator::send_due() {
     while (!out_.empty() && out_.front().at_us <= now) {
         std::uint8_t b = out_.front().b;
         out_.pop_front();
-        if (write(master_, &b, 1) != 1 && errno != EAGAIN) return;
+        if (!line_.write_byte(b)) return;  // a full queue drops the byte, as a line would
     }
 }
 
@@ -219,9 +215,7 @@ void Simulator::run() {
         if (wake >= 0) timeout = static_cast<int>(std::max(0LL, (wake - now + 999) / 1000));
         // Replies are paced finer than poll's millisecond: sleep the rest exactly.
         if (!out_.empty() && out_.front().at_us - now < 1000) timeout = 0;
-        pollfd p{master_, POLLIN, 0};
-        int rc = poll(&p, 1, timeout);
-        if (rc > 0 && (p.revents & POLLIN)) take_input();
+        if (line_.wait_readable(timeout)) take_input();
         if (!out_.empty()) {
             long long due = out_.front().at_us;
             if (due > platform::monotonic_us() && due - platform::monotonic_us() < 1000)
@@ -249,26 +243,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zuvsim: cannot open %s: %s\n", opt.log.c_str(), std::strerror(errno));
         return 2;
     }
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::fprintf(stderr, "zuvsim: no pseudo-terminal: %s\n", std::strerror(errno));
+    std::string why;
+    auto line = platform::Pty::open(&why);
+    if (!line) {
+        std::fprintf(stderr, "zuvsim: %s\n", why.c_str());
         return 1;
     }
-    std::string slave_path = ptsname(master);
-    // Holding the far end open keeps the line up while no console has it open, and raw
-    // mode there means nothing is echoed before a console sets its own modes.
-    int slave = open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t{};
-    if (slave >= 0 && tcgetattr(slave, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-    }
+    const std::string& slave_path = line->slave_path();
+    namespace fs = std::filesystem;
+    std::error_code ec;
     if (!opt.link.empty()) {
-        struct stat st {};
-        if (lstat(opt.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(opt.link.c_str());
-        if (symlink(slave_path.c_str(), opt.link.c_str()) != 0) {
-            std::fprintf(stderr, "zuvsim: cannot make link %s: %s\n", opt.link.c_str(),
-                         std::strerror(errno));
+        if (fs::is_symlink(opt.link, ec)) fs::remove(opt.link, ec);
+        fs::create_symlink(slave_path, opt.link, ec);
+        if (ec) {
+            std::fprintf(stderr, "zuvsim: cannot make link %s: %s\n", opt.link.c_str(), ec.message().c_str());
             return 1;
         }
     }
@@ -283,10 +271,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator s(opt, sim::Device(*eeprom, opt.fault), master, log);
+    Simulator s(opt, sim::Device(*eeprom, opt.fault), *line, log);
     s.run();
-    if (!opt.link.empty()) unlink(opt.link.c_str());
-    if (slave >= 0) close(slave);
-    close(master);
+    if (!opt.link.empty()) fs::remove(opt.link, ec);
     return 0;
 }

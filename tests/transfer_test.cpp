@@ -114,6 +114,13 @@ TEST(Startup, GarbageAndTruncatedReplies) {
         EXPECT_EQ(f.s.st.zuv_or_jex, 1);  // defaults
     }
     {
+        // half a reply on both tries: no configuration, the defaults stand
+        SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kTruncated), nullptr);
+        f.s.start("1");
+        EXPECT_EQ(f.s.link.comm_failure, 1);
+        EXPECT_EQ(f.s.st.hardware.tele, 2);
+    }
+    {
         SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kOversize), nullptr);
         f.s.start("1");
         EXPECT_EQ(f.s.link.comm_failure, 0);
