@@ -7,7 +7,6 @@ namespace zuv {
 
 // Command numbers.
 enum Command : int16 {
-    kNoCommand = 0,
     kCmdB = 1,
     kCmdBT = 2,
     kCmdTXDP = 3,

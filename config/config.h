@@ -14,8 +14,6 @@ using byte = std::uint8_t;
 
 // Positions in the module image.
 namespace img {
-constexpr int kStart = 0;  // 0xFF
-constexpr int kType = 1;   // 0x01, the image message
 constexpr int kAuto = 4;
 constexpr int kQuiet = 5;
 constexpr int kTxsync = 6;

@@ -87,7 +87,6 @@ void CWI_command(Edit e) {
     e.mark(e.line.fn);
 }
 
-
 void MODE_command(Edit e) {
     int16 was = e.st.zuv_or_jex;
     int16 now = 0;

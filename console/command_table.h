@@ -6,8 +6,6 @@
 
 namespace zuv {
 
-
-
 extern const char* const p1[29];
 extern const int16 LUT[28];
 

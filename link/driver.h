@@ -50,9 +50,6 @@ class SerialDriver : public Driver {
     void AsynchDrain() override;
     std::string open_error() const override { return error_; }
 
-    const std::string& path() const { return path_; }
-    bool is_open() const { return port_.is_open(); }
-
   private:
     void collect();  // takes what the device has received into the ring
 

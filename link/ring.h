@@ -25,7 +25,6 @@ class Ring {
         int n = BUFHEAD - BUFTAIL;
         return static_cast<int16>(n < 0 ? n + kSize : n);
     }
-    bool full() const { return count() == kSize - 1; }
     // The oldest byte, or 0 when none waits.
     byte take() {
         if (BUFTAIL == BUFHEAD) return 0;

@@ -43,6 +43,8 @@ std::size_t Pty::read_some(std::uint8_t* buf, std::size_t len) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-bool Pty::write_byte(std::uint8_t b) { return write(master_, &b, 1) == 1; }
+bool Pty::write_byte(std::uint8_t b) {
+    return write(master_, &b, 1) == 1;
+}
 
 }  // namespace platform

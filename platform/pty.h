@@ -10,7 +10,7 @@
 namespace platform {
 
 class Pty {
-public:
+  public:
     // nullptr, with the reason in *why, when no pseudo-terminal can be had.
     static std::unique_ptr<Pty> open(std::string* why);
     ~Pty();
@@ -26,7 +26,7 @@ public:
     // One byte to the console; false when its queue is full or it is gone.
     bool write_byte(std::uint8_t b);
 
-private:
+  private:
     Pty() = default;
     int master_ = -1;
     int slave_ = -1;

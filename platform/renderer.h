@@ -39,7 +39,6 @@ class Renderer {
     std::string too_small(int cols, int rows);
     // Leaves the terminal in its own colours with the cursor below the console's last lines.
     std::string leave(const ScreenModel& model);
-    const TermCaps& caps() const { return caps_; }
 
   private:
     void put_cell(std::string& out, const Cell& c);

@@ -11,7 +11,6 @@ namespace {
 constexpr int kValueCol = 35;
 constexpr int kTimeCol = 50;
 
-
 class Drawer {
   public:
     Drawer(platform::Console& con, const ScreenInputs& in, const config& c)

@@ -105,11 +105,7 @@ void save_eeprom(const std::string& path, const sim::Eeprom& e) {
 class Simulator {
   public:
     Simulator(const SimOptions& o, sim::Device dev, platform::Pty& line, FILE* log)
-        : opt_(o),
-          dev_(std::move(dev)),
-          line_(line),
-          log_(log),
-          t0_(platform::monotonic_us()) {}
+        : opt_(o), dev_(std::move(dev)), line_(line), log_(log), t0_(platform::monotonic_us()) {}
 
     void run();
 
@@ -256,7 +252,8 @@ int main(int argc, char** argv) {
         if (fs::is_symlink(opt.link, ec)) fs::remove(opt.link, ec);
         fs::create_symlink(slave_path, opt.link, ec);
         if (ec) {
-            std::fprintf(stderr, "zuvsim: cannot make link %s: %s\n", opt.link.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "zuvsim: cannot make link %s: %s\n", opt.link.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }

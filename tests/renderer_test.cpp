@@ -1,12 +1,14 @@
 // What the renderer sends a terminal: only what changed, colours and glyphs as mapped.
-#include <gtest/gtest.h>
-
 #include "platform/renderer.h"
+
+#include <gtest/gtest.h>
 
 namespace platform {
 namespace {
 
-std::optional<TermCaps> xterm() { return TermCaps::load("xterm-256color"); }
+std::optional<TermCaps> xterm() {
+    return TermCaps::load("xterm-256color");
+}
 
 TEST(Renderer, SendsOnlyWhatChanged) {
     auto caps = xterm();
@@ -22,7 +24,8 @@ TEST(Renderer, SendsOnlyWhatChanged) {
     m.gotoxy(3, 1);
     m.write_text("L");
     std::string one = r.frame(m);
-    EXPECT_EQ(one, caps->move(1, 3) + "L");  // same attribute: no colour change; cursor already after it
+    EXPECT_EQ(one,
+              caps->move(1, 3) + "L");  // same attribute: no colour change; cursor already after it
     r.invalidate();
     EXPECT_GT(r.frame(m).size(), 2000u);  // a repaint of all 2000 cells
 }
@@ -42,7 +45,8 @@ TEST(Renderer, ColoursAndGlyphs) {
     m.write_glyphs(std::string_view("\xC4\x10\x1b\xF3", 4));
     Renderer utf8(*caps, true);
     std::string u = utf8.frame(m);
-    EXPECT_NE(u.find("\xe2\x94\x80\xe2\x96\xba\xe2\x86\x90\xe2\x89\xa4"), std::string::npos);  // ─►←≤
+    EXPECT_NE(u.find("\xe2\x94\x80\xe2\x96\xba\xe2\x86\x90\xe2\x89\xa4"),
+              std::string::npos);  // ─►←≤
     Renderer ascii(*caps, false);
     std::string a = ascii.frame(m);
     EXPECT_NE(a.find("->?<"), std::string::npos);
