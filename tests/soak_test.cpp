@@ -8,6 +8,7 @@
 #include "link/framing.h"
 #include "screen/config_screen.h"
 #include "tests/support/invariants.h"
+#include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
 
 namespace zuv {
@@ -15,51 +16,9 @@ namespace {
 
 using testing_support::image_problems;
 using testing_support::make_device;
+using testing_support::random_line;
 using testing_support::ScriptConsole;
 using testing_support::SessionFixture;
-
-const char* const kWords[] = {"B",   "BT",   "TXDP", "CW",   "CWI",   "GPS",   "H",
-                              "MYC", "MYS",  "PER",  "POS",  "PTT",   "RESET", "TELE",
-                              "TXD", "VIA",  "AUTO", "MODE", "QUIET", "BLINK", "STR",
-                              "XYZ", "help", "b",    "PERM", "DISP"};
-const char* const kArgs[] = {"0",
-                             "1",
-                             "2",
-                             "3",
-                             "5",
-                             "60",
-                             "254",
-                             "255",
-                             "300",
-                             "-1",
-                             "-99999",
-                             "99999",
-                             "x",
-                             "jex",
-                             "zuv",
-                             "wide1-1",
-                             "n0abc-9",
-                             "ab--3",
-                             "abcdefgh",
-                             "#a",
-                             "k\\",
-                             "gp",
-                             "?prmc",
-                             "hello",
-                             "a,b",
-                             "-",
-                             "\xff",
-                             "\x82\xe9",
-                             "1 2 3 4 5 6 7 8 9"};
-
-std::string random_line(std::mt19937& rng) {
-    std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1),
-        arg(0, std::size(kArgs) - 1);
-    std::uniform_int_distribution<int> count(0, 3);
-    std::string line = kWords[word(rng)];
-    for (int n = count(rng); n > 0; --n) line += std::string(" ") + kArgs[arg(rng)];
-    return line;
-}
 
 // The screen a fresh console shows for what the device holds.
 std::vector<std::string> screen_of_device(const sim::Device& dev, const Session& s) {
