@@ -105,6 +105,16 @@ void exchanges() {
     std::printf("%-34s %10ld %-6s\n", "peak resident memory", hwm_kb, "KiB");
 }
 
+void startup_with_device() {
+    SimProcess sim({"--type", "zuv"});
+    auto start = std::chrono::steady_clock::now();
+    Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
+    t.wait_until([&] { return fresh_prompt(t); }, 10000);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // attention message, 201 ms, read request, 201 ms
+    row("start-up to the prompt, ZUV module", ms, "ms", kByteMs * (10 + 9) + 201 + 201, "<= 1.01");
+}
+
 void startup_without_device() {
     auto start = std::chrono::steady_clock::now();
     Terminal t({e2e::zuvcfg_path(), "--com1", "/nonexistent/1", "--com2", "/nonexistent/2"});
@@ -169,6 +179,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio",
                 "target");
     exchanges();
+    startup_with_device();
     startup_without_device();
     terminal_bytes();
     return 0;
