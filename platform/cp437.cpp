@@ -52,13 +52,11 @@ char cp437_to_ascii(std::uint8_t byte) {
         case 0x2551:
             return '|';
         case 0x25BA:
-            return '>';
-        case 0x25C4:
-            return '<';
-        case 0x2264:
-            return '<';
         case 0x2265:
             return '>';
+        case 0x25C4:
+        case 0x2264:
+            return '<';
         case 0x0020:
         case 0x00A0:
             return ' ';
