@@ -125,10 +125,13 @@ void TerminalConsole::write_out(const std::string& bytes) {
 }
 
 void TerminalConsole::present() {
-    if (cols_ < ScreenModel::kCols || rows_ < ScreenModel::kRows)
-        write_out(renderer_.too_small(cols_, rows_));
-    else
-        write_out(renderer_.frame(screen_));
+    if (cols_ < ScreenModel::kCols || rows_ < ScreenModel::kRows) {
+        if (!notice_shown_) write_out(renderer_.too_small(cols_, rows_));
+        notice_shown_ = true;
+        return;
+    }
+    notice_shown_ = false;
+    write_out(renderer_.frame(screen_));
 }
 
 void TerminalConsole::suspend() {
@@ -143,6 +146,7 @@ void TerminalConsole::suspend() {
     if (was_raw && tcgetattr(0, &saved_) == 0) enter_raw();
     update_size();
     renderer_.invalidate();
+    notice_shown_ = false;
     present();
 }
 
@@ -157,6 +161,7 @@ void TerminalConsole::handle_signals() {
         g_winch = 0;
         update_size();
         renderer_.invalidate();
+        notice_shown_ = false;
         present();
     }
 }

@@ -53,6 +53,7 @@ class TerminalConsole : public Console {
     bool raw_ = false;
     termios saved_{};
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
+    bool notice_shown_ = false;  // the too-small notice is on the terminal
 };
 
 }  // namespace platform

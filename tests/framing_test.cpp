@@ -97,6 +97,25 @@ TEST(Framing, DefaultImageMessage) {
     EXPECT_EQ(expect.size(), 33u);
 }
 
+TEST(Driver, SettingsByte) {
+    struct Case {
+        byte settings;
+        int baud;
+        char parity;
+        int stop, bits;
+    } cases[] = {{0xC3, 4800, 'N', 1, 8}, {0xE3, 9600, 'N', 1, 8}, {0x1A, 110, 'E', 1, 7},
+                 {0x4F, 300, 'O', 2, 8}, {0xD3, 4800, 'N', 1, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        auto s = decode_settings(c.settings);
+        EXPECT_EQ(s.baud, c.baud);
+        EXPECT_EQ(s.parity, c.parity);
+        EXPECT_EQ(s.stop_bits, c.stop);
+        EXPECT_EQ(s.data_bits, c.bits);
+    }
+    EXPECT_EQ(decode_settings(0xC3).bits_per_char(), 10);
+}
+
 TEST(Ring, BoundWrapAndEmpty) {
     Ring r;
     EXPECT_EQ(r.count(), 0);

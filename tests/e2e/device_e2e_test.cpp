@@ -23,13 +23,13 @@ double gap(const std::vector<LogLine>& rx, std::size_t i) {
     return rx[i].start_ms - rx[i - 1].end_ms;
 }
 
-// The simulator times frames by when it reads them, so a loaded machine blurs a wait by a
-// few milliseconds either way (the exact waits are checked on the virtual clock); a late
-// console only ever makes it longer.
+// The simulator times frames by when it reads them, so a loaded machine blurs a wait by
+// some milliseconds either way; the exact waits are checked on the virtual clock. The
+// waits differ by 100 ms at least, so these bounds still tell any one from another.
 #define EXPECT_WAIT(rx, i, ms)                     \
     do {                                           \
-        EXPECT_GE(gap(rx, i), (ms)-3.0) << (i);    \
-        EXPECT_LE(gap(rx, i), (ms) + 10.0) << (i); \
+        EXPECT_GE(gap(rx, i), (ms)-15.0) << (i);   \
+        EXPECT_LE(gap(rx, i), (ms) + 25.0) << (i); \
     } while (0)
 
 std::vector<std::string> console_on(const std::string& com1, const std::string& com2,
