@@ -36,16 +36,12 @@ void row(const char* what, double value, const char* unit, double floor, const c
                 floor > 0 ? value / floor : 0.0, target);
 }
 
-bool fresh_prompt(const Terminal& t) {
-    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
-}
-
 void type(Terminal& t, const std::string& line) {
     std::size_t before = t.output().size();
     t.send(line + "\r");
     t.wait_until(
         [&] {
-            return t.output().size() > before + line.size() && fresh_prompt(t) &&
+            return t.output().size() > before + line.size() && t.fresh_prompt() &&
                    t.screen_text().find("cmd:  " + line) == std::string::npos;
         },
         10000);
@@ -80,7 +76,7 @@ void exchanges() {
     }
     SimProcess sim({"--eeprom", dir + "/ee"});
     Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
-    t.wait_until([&] { return fresh_prompt(t); }, 10000);
+    t.wait_until([&] { return t.fresh_prompt(); }, 10000);
     auto rx = sim.received();
     exchange("start-up read with both texts", rx, 0, 4, {201, 201, 201});
     type(t, "DISP");
@@ -109,8 +105,9 @@ void startup_with_device() {
     SimProcess sim({"--type", "zuv"});
     auto start = std::chrono::steady_clock::now();
     Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
-    t.wait_until([&] { return fresh_prompt(t); }, 10000);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    t.wait_until([&] { return t.fresh_prompt(); }, 10000);
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     // attention message, 201 ms, read request, 201 ms
     row("start-up to the prompt, ZUV module", ms, "ms", kByteMs * (10 + 9) + 201 + 201, "<= 1.01");
 }
@@ -159,7 +156,7 @@ void terminal_bytes() {
 void print_screen() {
     SimProcess sim({"--type", "zuv"});
     Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
-    t.wait_until([&] { return fresh_prompt(t); }, 10000);
+    t.wait_until([&] { return t.fresh_prompt(); }, 10000);
     for (const char* line : {"MYC n0abc-9", "VIA wide1-1,wide2-1", "MYS >/", "B 30",
                              "BT zuvcfg on the air", "CW 60", "CWI de n0abc", "PERM", "TXD 30"})
         type(t, line);

@@ -42,6 +42,19 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t cp) {
     return std::nullopt;
 }
 
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 char cp437_to_ascii(std::uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
     switch (cp437_to_unicode(byte)) {

@@ -4,6 +4,7 @@
 // reach a terminal as a control code.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -12,6 +13,9 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 
 // The code page 437 byte for a code point, when the code page has it.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t cp);
+
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane.
+void append_utf8(std::string& out, char32_t cp);
 
 // A plain ASCII stand-in for a glyph, for terminals without UTF-8.
 char cp437_to_ascii(std::uint8_t byte);

@@ -16,7 +16,8 @@ constexpr std::array<int, 16> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14
 std::string cap(const char* name) {
     char* s = tigetstr(name);
     // terminfo answers (char*)-1 for a name that is no string capability
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
+    if (s == nullptr || s == reinterpret_cast<char*>(-1))
+        return {};  // NOLINT(performance-no-int-to-ptr)
     return s;
 }
 
@@ -24,19 +25,6 @@ std::string param(const std::string& fmt, int a, int b = 0) {
     if (fmt.empty()) return {};
     char* s = tiparm(fmt.c_str(), a, b);
     return s ? std::string(s) : std::string();
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace

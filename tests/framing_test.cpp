@@ -103,8 +103,11 @@ TEST(Driver, SettingsByte) {
         int baud;
         char parity;
         int stop, bits;
-    } cases[] = {{0xC3, 4800, 'N', 1, 8}, {0xE3, 9600, 'N', 1, 8}, {0x1A, 110, 'E', 1, 7},
-                 {0x4F, 300, 'O', 2, 8}, {0xD3, 4800, 'N', 1, 8}};
+    } cases[] = {{0xC3, 4800, 'N', 1, 8},
+                 {0xE3, 9600, 'N', 1, 8},
+                 {0x1A, 110, 'E', 1, 7},
+                 {0x4F, 300, 'O', 2, 8},
+                 {0xD3, 4800, 'N', 1, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
         auto s = decode_settings(c.settings);

@@ -56,8 +56,14 @@ TEST(Options, PortsPathsAndFlags) {
     EXPECT_EQ(zuv::parse_options({"-1"}, getenv_fake).port_arg, "-1");
     EXPECT_EQ(zuv::program_name("/usr/local/bin/zuvcfg"), "zuvcfg");
     // the port argument reads like atol
-    for (auto [text, value] : {std::pair<const char*, long>{"2", 2}, {"  1", 1}, {"+1", 1}, {"2abc", 2},
-                               {"x", 0}, {"-1", -1}, {"", 0}, {"01", 1}}) {
+    for (auto [text, value] : {std::pair<const char*, long>{"2", 2},
+                               {"  1", 1},
+                               {"+1", 1},
+                               {"2abc", 2},
+                               {"x", 0},
+                               {"-1", -1},
+                               {"", 0},
+                               {"01", 1}}) {
         EXPECT_EQ(zuv::read_port_argument(text), value) << text;
     }
     EXPECT_EQ(zuv::program_name("C:\\\\TOOLS\\\\ZUV.EXE"), "ZUV");

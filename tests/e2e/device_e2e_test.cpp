@@ -39,13 +39,8 @@ std::vector<std::string> console_on(const std::string& com1, const std::string& 
     return argv;
 }
 
-// A fresh prompt: the cursor right after "cmd:  " on an otherwise empty row.
-bool fresh_prompt(const Terminal& t) {
-    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
-}
-
 void at_prompt(Terminal& t, int ms = 5000) {
-    ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, ms)) << t.screen_text();
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, ms)) << t.screen_text();
 }
 
 // Types a line and waits for the screen drawn after its command: the echoed line is gone
@@ -56,7 +51,7 @@ void type(Terminal& t, const std::string& line) {
     // the echo comes first, so output beyond it means the console has the line
     ASSERT_TRUE(t.wait_until(
         [&] {
-            return t.output().size() > before + line.size() && fresh_prompt(t) &&
+            return t.output().size() > before + line.size() && t.fresh_prompt() &&
                    t.screen_text().find("cmd:  " + line) == std::string::npos;
         },
         5000))

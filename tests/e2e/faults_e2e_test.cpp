@@ -24,18 +24,14 @@ std::vector<std::string> on(const std::string& com1, const std::string& com2 = "
     return argv;
 }
 
-bool fresh_prompt(const Terminal& t) {
-    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
-}
-
 void at_prompt(Terminal& t) {
-    ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, 8000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 8000)) << t.screen_text();
 }
 
 // A fresh prompt drawn after output beyond `since`: the screen of the next command.
 void next_prompt(Terminal& t, std::size_t since) {
     ASSERT_TRUE(
-        t.wait_until([&] { return t.output().size() > since + 8 && fresh_prompt(t); }, 8000))
+        t.wait_until([&] { return t.output().size() > since + 8 && t.fresh_prompt(); }, 8000))
         << t.screen_text();
 }
 
@@ -183,7 +179,7 @@ TEST(Faults, ComSwitchesLeaveNoDescriptorOpenAndQuitRestoresThePort) {
         std::size_t out = t.output().size();
         t.send(line);
         ASSERT_TRUE(
-            t.wait_until([&] { return t.output().size() > out + 20 && fresh_prompt(t); }, 8000));
+            t.wait_until([&] { return t.output().size() > out + 20 && t.fresh_prompt(); }, 8000));
         EXPECT_EQ(open_fds(t.pid()), fds) << line;
     }
     t.send("Q\r");

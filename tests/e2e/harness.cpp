@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace e2e {
 namespace {
 
@@ -28,20 +30,6 @@ VTermScreenCallbacks make_callbacks() {
     return cb;
 }
 const VTermScreenCallbacks kCallbacks = make_callbacks();
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp == 0) cp = ' ';
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -172,7 +160,7 @@ std::string Terminal::row(int r) const {
     for (int c = 0; c < cols; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
-        append_utf8(out, cell.chars[0]);
+        platform::append_utf8(out, cell.chars[0] ? cell.chars[0] : U' ');
     }
     return out;
 }
@@ -195,6 +183,10 @@ CellView Terminal::cell(int row, int col) const {
     v.blink = c.attrs.blink;
     v.bold = c.attrs.bold;
     return v;
+}
+
+bool Terminal::fresh_prompt() const {
+    return cursor_col() == 7 && row(cursor_row()) == "cmd:  " + std::string(74, ' ');
 }
 
 int Terminal::cursor_row() const {

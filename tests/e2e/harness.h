@@ -50,6 +50,8 @@ class Terminal {
     std::string row(int r) const;  // 1-based, UTF-8, trailing blanks kept
     std::string screen_text() const;
     CellView cell(int row, int col) const;
+    // A fresh prompt: the cursor right after "cmd:  " on an otherwise empty row.
+    bool fresh_prompt() const;
     int cursor_row() const;
     int cursor_col() const;
     bool cursor_visible() const { return cursor_visible_; }

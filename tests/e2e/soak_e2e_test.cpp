@@ -18,10 +18,6 @@
 namespace e2e {
 namespace {
 
-bool fresh_prompt(const Terminal& t) {
-    return t.cursor_col() == 7 && t.row(t.cursor_row()) == "cmd:  " + std::string(74, ' ');
-}
-
 // Types a line and answers every key wait it brings, until the next prompt.
 void run_line(Terminal& t, const std::string& line) {
     std::size_t before = t.output().size();
@@ -30,11 +26,15 @@ void run_line(Terminal& t, const std::string& line) {
         ASSERT_TRUE(t.wait_until(
             [&] {
                 return t.output().size() > before + 2 &&
-                       (fresh_prompt(t) || t.screen_text().find("Press any key to continue") != std::string::npos);
+                       (t.fresh_prompt() ||
+                        t.screen_text().find("Press any key to continue") != std::string::npos);
             },
             8000))
-            << line << "\n" << t.screen_text();
-        if (fresh_prompt(t) && t.screen_text().find("Press any key to continue") == std::string::npos) return;
+            << line << "\n"
+            << t.screen_text();
+        if (t.fresh_prompt() &&
+            t.screen_text().find("Press any key to continue") == std::string::npos)
+            return;
         before = t.output().size();
         t.send("k");
     }
@@ -44,24 +44,16 @@ void run_line(Terminal& t, const std::string& line) {
 std::vector<std::string> rows_for(const std::string& eeprom_text) {
     auto ee = sim::from_text(eeprom_text);
     EXPECT_TRUE(ee.has_value());
-    testing_support::SessionFixture f(std::make_unique<sim::Device>(*ee, sim::Fault::kNone), nullptr);
+    testing_support::SessionFixture f(std::make_unique<sim::Device>(*ee, sim::Fault::kNone),
+                                      nullptr);
     f.s.start("1");
-    zuv::display_config(f.con, zuv::ScreenInputs{f.s.st, 1, f.s.link.comm_failure, 0}, &f.s.st.hardware);
+    zuv::display_config(f.con, zuv::ScreenInputs{f.s.st, 1, f.s.link.comm_failure, 0},
+                        &f.s.st.hardware);
     std::vector<std::string> rows;
     for (int r = 1; r < f.con.screen().row(); ++r) {
         std::string out;
         for (int c = 1; c <= 80; ++c) {
-            char32_t cp = platform::cp437_to_unicode(f.con.screen().cell(c, r).ch);
-            if (cp < 0x80) {
-                out += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                out += static_cast<char>(0xC0 | (cp >> 6));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (cp >> 12));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            platform::append_utf8(out, platform::cp437_to_unicode(f.con.screen().cell(c, r).ch));
         }
         rows.push_back(out);
     }
@@ -73,7 +65,7 @@ TEST(SoakE2e, RandomLinesAgainstZuvsim) {
     if (const char* n = std::getenv("ZUV_SOAK_LINES")) lines = std::atoi(n);
     SimProcess sim({"--type", "zuv"});
     Terminal t({zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
-    ASSERT_TRUE(t.wait_until([&] { return fresh_prompt(t); }, 8000));
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 8000));
     std::mt19937 rng(1223);
     int perms = 0, disps = 0;
     for (int i = 0; i < lines; ++i) {
@@ -96,7 +88,8 @@ TEST(SoakE2e, RandomLinesAgainstZuvsim) {
     for (const auto& l : sim.received()) writes += l.name == "image message";
     EXPECT_EQ(writes, static_cast<std::size_t>(perms));
     EXPECT_GT(disps, 3);
-    std::printf("soak against zuvsim: %d lines, %d writes, %d screens checked\n", lines, perms, disps);
+    std::printf("soak against zuvsim: %d lines, %d writes, %d screens checked\n", lines, perms,
+                disps);
 }
 
 }  // namespace
