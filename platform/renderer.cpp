@@ -21,10 +21,29 @@ std::string cap(const char* name) {
     return s;
 }
 
+// tputs hands its bytes to a plain function; this is where they go.
+std::string* g_sink = nullptr;
+
+int to_sink(int ch) {
+    g_sink->push_back(static_cast<char>(ch));
+    return ch;
+}
+
+// A capability as the terminal must get it: through tputs, which takes out the "$<n>" padding
+// marks (sending pad characters only where the terminal needs them).
+void put(std::string& out, const std::string& str) {
+    if (str.empty()) return;
+    g_sink = &out;
+    tputs(str.c_str(), 1, to_sink);
+    g_sink = nullptr;
+}
+
 std::string param(const std::string& fmt, int a, int b = 0) {
     if (fmt.empty()) return {};
     char* s = tiparm(fmt.c_str(), a, b);
-    return s ? std::string(s) : std::string();
+    std::string out;
+    if (s) put(out, s);
+    return out;
 }
 
 }  // namespace
@@ -57,14 +76,15 @@ std::string TermCaps::move(int row, int col) const {
 std::string TermCaps::attr(std::uint8_t pc_attr) const {
     int fg = kPcToAnsi[pc_attr & 0x0F];
     int bg = kPcToAnsi[(pc_attr >> 4) & 0x07];
-    std::string out = sgr0;
+    std::string out;
+    put(out, sgr0);
     if (fg >= 8 && colors < 16) {
-        out += bold;
+        put(out, bold);
         fg -= 8;
     }
     out += param(setaf, fg);
     out += param(setab, bg);
-    if (pc_attr & 0x80) out += blink;
+    if (pc_attr & 0x80) put(out, blink);
     return out;
 }
 
@@ -94,8 +114,8 @@ void Renderer::put_cell(std::string& out, const Cell& c) {
 std::string Renderer::frame(const ScreenModel& model) {
     std::string out;
     if (!known_) {
-        out += caps_.sgr0;
-        out += caps_.clear;
+        put(out, caps_.sgr0);
+        put(out, caps_.clear);
         term_attr_.reset();
         term_row_ = term_col_ = 0;
     }
@@ -122,11 +142,16 @@ std::string Renderer::too_small(int cols, int rows) {
     char text[120];
     std::snprintf(text, sizeof text,
                   "zuvcfg needs a terminal of at least 80x25; this one is %dx%d.", cols, rows);
-    return caps_.sgr0 + caps_.clear + text;
+    std::string out;
+    put(out, caps_.sgr0);
+    put(out, caps_.clear);
+    return out + text;
 }
 
 std::string Renderer::leave(const ScreenModel& model) {
-    std::string out = caps_.sgr0 + caps_.cnorm;
+    std::string out;
+    put(out, caps_.sgr0);
+    put(out, caps_.cnorm);
     term_attr_.reset();
     int row = model.row();
     if (model.col() > 1) ++row;

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// The terminfo capabilities the renderer uses, loaded for one terminal type.
+// The terminfo capabilities the renderer uses, loaded for one terminal type. The strings are
+// terminfo's own, padding marks included; move() and attr() give bytes ready to send.
 struct TermCaps {
     std::string cup, sgr0, setaf, setab, blink, bold, clear, civis, cnorm, el;
     int colors = 8;

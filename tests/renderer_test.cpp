@@ -53,5 +53,26 @@ TEST(Renderer, ColoursAndGlyphs) {
     EXPECT_EQ(a.find('\x1b' + std::string("\xF3")), std::string::npos);
 }
 
+TEST(Renderer, PaddingOfOldTerminalsIsNeverSent) {
+    // vt100 and vt102 pad cup, clear, sgr0, blink and bold with "$<n>"
+    for (const char* term : {"vt100", "vt102"}) {
+        SCOPED_TRACE(term);
+        auto caps = TermCaps::load(term);
+        ASSERT_TRUE(caps.has_value());
+        ASSERT_NE(caps->cup.find("$<"), std::string::npos);
+        EXPECT_EQ(caps->move(2, 3), "\x1b[2;3H");
+        Renderer r(*caps, false);
+        ScreenModel m;
+        for (std::uint8_t attr : {0x1E, 0x17, 0x9E}) {
+            m.set_attr(attr);
+            m.write_text("ab\n\r");
+        }
+        m.gotoxy(70, 20);
+        std::string out = r.frame(m) + r.too_small(60, 20) + r.frame(m) + r.leave(m);
+        EXPECT_EQ(out.find("$<"), std::string::npos) << out;
+        EXPECT_NE(out.find("\x1b[20;70H"), std::string::npos) << out;
+    }
+}
+
 }  // namespace
 }  // namespace platform

@@ -166,6 +166,27 @@ TEST(Screen, RedrawsSendOnlyWhatChanged) {
                 unchanged, one_item);
 }
 
+TEST(Screen, PaddedTerminalTypesShowTheSameScreen) {
+    Terminal ref(no_device());
+    reach_prompt(ref);
+    ref.send("TXD 10\r");
+    ASSERT_TRUE(ref.wait_until([&] { return ref.row(8).substr(34, 3) == "100"; }));
+    ref.settle();
+    for (const char* term : {"vt100", "vt102"}) {
+        SCOPED_TRACE(term);
+        Terminal t(no_device(), {std::string("TERM=") + term});
+        reach_prompt(t);
+        t.send("TXD 10\r");
+        ASSERT_TRUE(t.wait_until([&] {
+            return t.fresh_prompt() && t.row(8).substr(34, 3) == "100";
+        })) << t.screen_text();
+        t.settle();
+        EXPECT_EQ(t.screen_text(), ref.screen_text());
+        EXPECT_EQ(t.cursor_row(), ref.cursor_row());
+        EXPECT_EQ(t.output().find("$<"), std::string::npos);
+    }
+}
+
 TEST(Exit, EndOfInputAtThePromptRestoresTheTerminal) {
     Terminal t(no_device());
     reach_prompt(t);
