@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -44,6 +45,12 @@ std::string param(const std::string& fmt, int a, int b = 0) {
     std::string out;
     if (s) put(out, s);
     return out;
+}
+
+bool is_blank_row(const ScreenModel& model, int row) {
+    for (int col = 1; col <= ScreenModel::kCols; ++col)
+        if (model.cell(col, row).ch != ' ') return false;
+    return true;
 }
 
 }  // namespace
@@ -111,7 +118,18 @@ void Renderer::put_cell(std::string& out, const Cell& c) {
     if (++term_col_ > ScreenModel::kCols) term_row_ = term_col_ = 0;
 }
 
-std::string Renderer::frame(const ScreenModel& model) {
+int window_top(const ScreenModel& model, int rows) {
+    if (rows >= ScreenModel::kRows) return 1;
+    int bottom = ScreenModel::kRows;
+    while (bottom > model.row() && is_blank_row(model, bottom)) --bottom;
+    return std::min(model.row(), std::max(1, bottom - rows + 1));
+}
+
+std::string Renderer::frame(const ScreenModel& model, int rows) {
+    rows = std::min(rows, ScreenModel::kRows);
+    if (rows != rows_) known_ = false;
+    rows_ = rows;
+    top_ = window_top(model, rows);
     std::string out;
     if (!known_) {
         put(out, caps_.sgr0);
@@ -119,13 +137,13 @@ std::string Renderer::frame(const ScreenModel& model) {
         term_attr_.reset();
         term_row_ = term_col_ = 0;
     }
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int row = 1; row <= rows; ++row) {
         for (int col = 1; col <= ScreenModel::kCols; ++col) {
-            const Cell& c = model.cell(col, row);
+            const Cell& c = model.cell(col, row + top_ - 1);
             Cell& s = shown_[(row - 1) * ScreenModel::kCols + (col - 1)];
             if (known_ && s == c) continue;
             // A terminal without the eat-newline glitch scrolls after the bottom-right cell.
-            bool last = row == ScreenModel::kRows && col == ScreenModel::kCols;
+            bool last = row == rows && col == ScreenModel::kCols;
             if (last && caps_.auto_margin && !caps_.eat_newline) continue;
             move_to(out, row, col);
             put_cell(out, c);
@@ -133,7 +151,7 @@ std::string Renderer::frame(const ScreenModel& model) {
         }
     }
     known_ = true;
-    move_to(out, model.row(), model.col());
+    move_to(out, model.row() - top_ + 1, model.col());
     return out;
 }
 
@@ -141,7 +159,8 @@ std::string Renderer::too_small(int cols, int rows) {
     known_ = false;
     char text[120];
     std::snprintf(text, sizeof text,
-                  "zuvcfg needs a terminal of at least 80x25; this one is %dx%d.", cols, rows);
+                  "zuvcfg needs a terminal of at least %dx%d; this one is %dx%d.",
+                  ScreenModel::kCols, kMinRows, cols, rows);
     std::string out;
     put(out, caps_.sgr0);
     put(out, caps_.clear);
@@ -153,12 +172,12 @@ std::string Renderer::leave(const ScreenModel& model) {
     put(out, caps_.sgr0);
     put(out, caps_.cnorm);
     term_attr_.reset();
-    int row = model.row();
+    int row = model.row() - top_ + 1;
     if (model.col() > 1) ++row;
-    if (row <= ScreenModel::kRows) {
+    if (row <= rows_) {
         out += caps_.move(row, 1);
     } else {
-        out += caps_.move(ScreenModel::kRows, 1);
+        out += caps_.move(rows_, 1);
         out += "\r\n";
     }
     term_row_ = term_col_ = 0;

@@ -28,12 +28,21 @@ struct TermCaps {
     std::string attr(std::uint8_t pc_attr) const;
 };
 
+// The first model row a terminal of `rows` rows shows. All 25 rows when they fit; otherwise a
+// window that holds the cursor's row and, while the screen runs below the window, its end:
+// on 24 rows that is rows 1-24, or rows 2-25 while anything stands on row 25.
+int window_top(const ScreenModel& model, int rows);
+
 class Renderer {
   public:
+    // The fewest terminal rows the model is shown on (through window_top()).
+    static constexpr int kMinRows = ScreenModel::kRows - 1;
+
     Renderer(TermCaps caps, bool utf8) : caps_(std::move(caps)), utf8_(utf8) {}
 
-    // The bytes that bring the terminal from what it shows to the model.
-    std::string frame(const ScreenModel& model);
+    // The bytes that bring a terminal of `rows` rows (at least kMinRows) from what it shows
+    // to the model.
+    std::string frame(const ScreenModel& model, int rows = ScreenModel::kRows);
     // Forgets what the terminal shows; the next frame repaints everything.
     void invalidate() { known_ = false; }
     // Text for a terminal that is too small, replacing whatever it shows.
@@ -49,9 +58,11 @@ class Renderer {
     TermCaps caps_;
     bool utf8_;
     bool known_ = false;
-    std::array<Cell, ScreenModel::kCols * ScreenModel::kRows> shown_{};
+    std::array<Cell, ScreenModel::kCols * ScreenModel::kRows> shown_{};  // by terminal row
     std::optional<std::uint8_t> term_attr_;
     int term_row_ = 0, term_col_ = 0;  // 0: not known
+    int rows_ = ScreenModel::kRows;    // the window of the last frame: its height
+    int top_ = 1;                      // and the model row at its top
 };
 
 }  // namespace platform

@@ -125,13 +125,13 @@ void TerminalConsole::write_out(const std::string& bytes) {
 }
 
 void TerminalConsole::present() {
-    if (cols_ < ScreenModel::kCols || rows_ < ScreenModel::kRows) {
+    if (cols_ < ScreenModel::kCols || rows_ < Renderer::kMinRows) {
         if (!notice_shown_) write_out(renderer_.too_small(cols_, rows_));
         notice_shown_ = true;
         return;
     }
     notice_shown_ = false;
-    write_out(renderer_.frame(screen_));
+    write_out(renderer_.frame(screen_, rows_));
 }
 
 void TerminalConsole::suspend() {

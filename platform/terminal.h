@@ -6,7 +6,8 @@
 // whichever way the program ends; no alternate screen is used, so the console's last lines
 // stay on the terminal. SIGINT, SIGTERM and SIGHUP end the program (ProgramExit) from the
 // next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a resize
-// redraws, and a terminal under 80x25 shows a notice until it is large enough again.
+// redraws. A terminal of 24 rows shows the screen through a window (renderer.h); one under
+// 80x24 shows a notice until it is large enough again.
 #include <termios.h>
 
 #include <memory>

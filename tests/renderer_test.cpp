@@ -53,6 +53,48 @@ TEST(Renderer, ColoursAndGlyphs) {
     EXPECT_EQ(a.find('\x1b' + std::string("\xF3")), std::string::npos);
 }
 
+TEST(Renderer, WindowOnTwentyFourRowsHoldsTheCursorAndRowTwentyFive) {
+    struct Case {
+        const char* name;
+        int cursor_row;
+        bool text_on_25;
+        int rows;
+        int top;
+    } cases[] = {
+        {"all 25 rows fit", 25, true, 25, 1},
+        {"screen ends above row 25", 24, false, 24, 1},
+        {"cursor on row 25", 25, false, 24, 2},
+        {"text on row 25, cursor above it", 12, true, 24, 2},
+        {"cursor on row 1 wins", 1, true, 24, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel m;
+        if (c.text_on_25) {
+            m.gotoxy(5, 25);
+            m.write_text("x");
+        }
+        m.gotoxy(1, c.cursor_row);
+        EXPECT_EQ(window_top(m, c.rows), c.top);
+    }
+}
+
+TEST(Renderer, FrameOfTwentyFourRowsShowsRowsTwoToTwentyFive) {
+    auto caps = xterm();
+    ASSERT_TRUE(caps.has_value());
+    Renderer r(*caps, true);
+    ScreenModel m;
+    m.write_text("top\n\r");
+    m.gotoxy(1, 25);
+    m.write_text("bottom");
+    m.gotoxy(3, 25);
+    std::string out = r.frame(m, 24);
+    EXPECT_EQ(out.find("top"), std::string::npos);
+    EXPECT_NE(out.find(caps->move(24, 1) + "bottom"), std::string::npos);
+    EXPECT_TRUE(out.ends_with(caps->move(24, 3))) << out;
+    EXPECT_EQ(r.leave(m), caps->sgr0 + caps->cnorm + caps->move(24, 1) + "\r\n");
+}
+
 TEST(Renderer, PaddingOfOldTerminalsIsNeverSent) {
     // vt100 and vt102 pad cup, clear, sgr0, blink and bold with "$<n>"
     for (const char* term : {"vt100", "vt102"}) {

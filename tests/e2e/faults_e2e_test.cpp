@@ -109,7 +109,7 @@ TEST(Faults, ResizedDuringAWaitAndBelow80x25) {
     Terminal t(on("/nonexistent/1", "/nonexistent/2", nullptr));
     ASSERT_TRUE(t.wait_text("Reading hardware configuration from COM1"));
     t.resize(20, 60);
-    ASSERT_TRUE(t.wait_text("needs a terminal of at least 80x25; this one is 60x20"))
+    ASSERT_TRUE(t.wait_text("needs a terminal of at least 80x24; this one is 60x20"))
         << t.screen_text();
     t.resize(25, 80);
     ASSERT_TRUE(t.wait_text("Unable to detect module", 5000)) << t.screen_text();

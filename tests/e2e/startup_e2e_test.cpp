@@ -187,6 +187,53 @@ TEST(Screen, PaddedTerminalTypesShowTheSameScreen) {
     }
 }
 
+// The longest screen: the JEX encoder with a path and its beacon text on two rows puts the
+// prompt on row 25.
+void run_onto_row_25(Terminal& t) {
+    t.send("VIA WIDE1-1\r");
+    ASSERT_TRUE(t.wait_text("(4-7)")) << t.screen_text();
+    t.send("B 1\r");
+    ASSERT_TRUE(t.wait_text("BText <text>")) << t.screen_text();
+    t.send("BT one two three four five six seven eight nine ten eleven\r");
+    ASSERT_TRUE(t.wait_text("eleven\"")) << t.screen_text();
+    t.settle();
+}
+
+TEST(Screen, TwentyFourRowsShowAWindowThatHoldsTheCursor) {
+    Terminal big(no_device());
+    Terminal small(no_device(), {}, 24, 80);
+    reach_prompt(big);
+    reach_prompt(small);
+    // the default screen ends above row 25: rows 1-24
+    EXPECT_TRUE(small.fresh_prompt()) << small.screen_text();
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(small.row(r), big.row(r)) << r;
+    run_onto_row_25(big);
+    run_onto_row_25(small);
+    ASSERT_EQ(big.cursor_row(), 25) << big.screen_text();
+    // now rows 2-25, prompt on the last row
+    EXPECT_TRUE(small.fresh_prompt()) << small.screen_text();
+    EXPECT_EQ(small.cursor_row(), 24);
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(small.row(r), big.row(r + 1)) << r;
+    EXPECT_EQ(small.cell(24, 1).bg, 4);
+}
+
+TEST(Screen, ResizeFromTwentyFiveRowsToTwentyFourAndBack) {
+    Terminal t(no_device());
+    reach_prompt(t);
+    run_onto_row_25(t);
+    ASSERT_EQ(t.cursor_row(), 25) << t.screen_text();
+    std::string title = t.row(1), separator = t.row(2);
+    t.resize(24, 80);
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1) == separator && t.fresh_prompt(); }))
+        << t.screen_text();
+    EXPECT_EQ(t.cursor_row(), 24);
+    t.resize(25, 80);
+    ASSERT_TRUE(t.wait_until([&] { return t.row(1) == title && t.fresh_prompt(); }))
+        << t.screen_text();
+    EXPECT_EQ(t.cursor_row(), 25);
+    EXPECT_EQ(t.row(2), separator);
+}
+
 TEST(Exit, EndOfInputAtThePromptRestoresTheTerminal) {
     Terminal t(no_device());
     reach_prompt(t);
