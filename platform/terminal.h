@@ -4,9 +4,9 @@
 //
 // The terminal's own modes are saved when the console opens and restored when it closes,
 // whichever way the program ends; no alternate screen is used, so the console's last lines
-// stay on the terminal. SIGINT, SIGTERM and SIGHUP end the program (ProgramExit) from the
-// next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a resize
-// redraws. A terminal of 24 rows shows the screen through a window (renderer.h); one under
+// stay on the terminal. SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program (ProgramExit)
+// from the next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a
+// resize redraws. A terminal of 24 rows shows the screen through a window (renderer.h); one under
 // 80x24 shows a notice until it is large enough again.
 #include <termios.h>
 

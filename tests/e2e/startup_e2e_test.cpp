@@ -251,18 +251,33 @@ TEST(Exit, EndOfInputAtThePromptRestoresTheTerminal) {
 }
 
 TEST(Exit, SignalsEndTheProgram) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(sig);
+    struct Case {
+        const char* name;
+        int sig;          // sent with kill
+        const char* key;  // or typed
+    } cases[] = {
+        {"SIGTERM", SIGTERM, nullptr}, {"SIGINT", SIGINT, nullptr}, {"SIGHUP", SIGHUP, nullptr},
+        {"SIGQUIT", SIGQUIT, nullptr}, {"Ctrl-\\", 0, "\x1c"},      {"Ctrl-C", 0, "\x03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Terminal t(no_device());
         reach_prompt(t);
-        kill(t.pid(), sig);
+        if (c.key)
+            t.send(c.key);
+        else
+            kill(t.pid(), c.sig);
         auto status = t.wait_exit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 1);
         termios tio{};
-        if (sig != SIGHUP) {
+        if (c.sig != SIGHUP) {
             ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
             EXPECT_TRUE(tio.c_lflag & ECHO);
+            EXPECT_TRUE(tio.c_lflag & ICANON);
+            // the terminal's own colours are back after the last blue background
+            const std::string& out = t.output();
+            EXPECT_GT(out.rfind("\x1b(B\x1b[m"), out.rfind("\x1b[44m"));
         }
     }
 }
