@@ -7,10 +7,15 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
+// The Linux console sends F1-F5 as "ESC [ [" and one letter.
+bool linux_function_key(const std::string& seq) {
+    return seq.size() >= 3 && seq[1] == '[' && seq[2] == '[';
+}
+
 // The key of a complete CSI ("ESC [") or SS3 ("ESC O") sequence. Terminals differ in which
 // of the two forms they send for cursor keys, so both are taken.
 int decode_sequence(const std::string& seq) {
-    if (seq.size() < 3) return kKeyUnknown;
+    if (seq.size() < 3 || linux_function_key(seq)) return kKeyUnknown;
     char final = seq.back();
     switch (final) {
         case 'A':
@@ -42,6 +47,7 @@ bool sequence_complete(const std::string& seq) {
     if (seq.size() < 3) return false;
     auto last = static_cast<unsigned char>(seq.back());
     if (seq[1] == 'O') return true;
+    if (linux_function_key(seq)) return seq.size() == 4;
     return last >= 0x40 && last <= 0x7E;
 }
 

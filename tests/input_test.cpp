@@ -31,6 +31,7 @@ TEST(KeyDecoder, SequencesAndText) {
          {kKeyDelete, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd}},
         {"modified arrow", "\x1b[1;5C", {kKeyRight}},
         {"unknown sequence is dropped", "\x1b[15~x", {'x'}},
+        {"Linux console F1-F5 are no letters", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ex", {'x'}},
         {"lone escape", "\x1b", {0x1B}},
         {"escape then a key", "\x1bq", {0x1B, 'q'}},
         {"UTF-8 in code page 437", "\xc3\xa9\xc3\x87\xe2\x94\x80", {0x82, 0x80, 0xC4}},
