@@ -6,7 +6,8 @@
 // Waiting operations show the screen first, so whatever was written before a wait is on the
 // terminal while the program waits. End of input, a hang-up or a stop signal during any wait
 // throws ProgramExit, which main() turns into the program's end after the cleanup of every
-// resource it holds.
+// resource it holds. An ExitHold keeps a signal from ending a sequence that must reach the
+// device whole.
 #include <cstdarg>
 #include <cstdint>
 #include <ctime>
@@ -58,9 +59,27 @@ class Console {
     virtual std::tm local_time() = 0;
     // Brings the terminal up to date with the model.
     virtual void present() {}
+    // Holds (true) or releases (false) the end of the program by SIGINT, SIGTERM, SIGHUP or
+    // SIGQUIT. While held, waits run their full time and throw no ProgramExit for a signal;
+    // one that came is taken by the first wait, key or line read after the last release.
+    // Holds nest. End of input is not held. Use it through ExitHold.
+    virtual void hold_exit(bool /*on*/) {}
 
   protected:
     ScreenModel screen_;
+};
+
+// Holds the end by a termination signal for its lifetime, around a write sequence:
+//     platform::ExitHold hold(con);
+class ExitHold {
+  public:
+    explicit ExitHold(Console& con) : con_(con) { con_.hold_exit(true); }
+    ~ExitHold() { con_.hold_exit(false); }
+    ExitHold(const ExitHold&) = delete;
+    ExitHold& operator=(const ExitHold&) = delete;
+
+  private:
+    Console& con_;
 };
 
 }  // namespace platform

@@ -151,9 +151,20 @@ void TerminalConsole::suspend() {
     present();
 }
 
+void TerminalConsole::hold_exit(bool on) {
+    if (on)
+        ++exit_holds_;
+    else if (exit_holds_ > 0)
+        --exit_holds_;
+}
+
+void TerminalConsole::exit_if_signalled() const {
+    if (g_exit_signal && exit_holds_ == 0) throw ProgramExit{1};
+}
+
 void TerminalConsole::handle_signals() {
     drain_signal_pipe();
-    if (g_exit_signal) throw ProgramExit{1};
+    exit_if_signalled();
     if (g_tstp) {
         g_tstp = 0;
         suspend();
@@ -186,6 +197,7 @@ void TerminalConsole::pump(int timeout_ms) {
 }
 
 bool TerminalConsole::kbhit() {
+    exit_if_signalled();
     present();
     if (!keys_.has_key()) pump(0);
     return keys_.has_key();
@@ -197,11 +209,13 @@ int TerminalConsole::next_key() {
 }
 
 int TerminalConsole::getch() {
+    exit_if_signalled();
     present();
     return next_key();
 }
 
 std::string TerminalConsole::read_line(std::size_t max_len) {
+    exit_if_signalled();
     LineEditor editor(history_);
     editor.begin(screen_, max_len);
     while (true) {
@@ -219,6 +233,7 @@ std::string TerminalConsole::read_line(std::size_t max_len) {
 }
 
 void TerminalConsole::delay_ms(int ms) {
+    exit_if_signalled();
     present();
     long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
     while (!sleep_until_us(deadline)) handle_signals();

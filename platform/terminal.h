@@ -5,9 +5,9 @@
 // The terminal's own modes are saved when the console opens and restored when it closes,
 // whichever way the program ends; no alternate screen is used, so the console's last lines
 // stay on the terminal. SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program (ProgramExit)
-// from the next wait; Ctrl-Z restores the terminal before the stop and redraws after fg; a
-// resize redraws. A terminal of 24 rows shows the screen through a window (renderer.h); one under
-// 80x24 shows a notice until it is large enough again.
+// from the next wait that no ExitHold holds (console.h); Ctrl-Z restores the terminal before
+// the stop and redraws after fg; a resize redraws. A terminal of 24 rows shows the screen
+// through a window (renderer.h); one under 80x24 shows a notice until it is large enough.
 #include <termios.h>
 
 #include <memory>
@@ -34,6 +34,7 @@ class TerminalConsole : public Console {
     void delay_ms(int ms) override;
     std::tm local_time() override;
     void present() override;
+    void hold_exit(bool on) override;
 
   private:
     TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
@@ -42,6 +43,9 @@ class TerminalConsole : public Console {
     // Waits up to timeout_ms (-1: no limit) for input or a signal and takes what came.
     void pump(int timeout_ms);
     void handle_signals();
+    // Throws ProgramExit when a termination signal came and no hold is on. Every wait starts
+    // with it: a signal held until now has left nothing in the pipe to wake poll.
+    void exit_if_signalled() const;
     void suspend();
     void update_size();
     void write_out(const std::string& bytes);
@@ -55,6 +59,7 @@ class TerminalConsole : public Console {
     termios saved_{};
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
+    int exit_holds_ = 0;
 };
 
 }  // namespace platform
