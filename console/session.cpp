@@ -4,6 +4,7 @@
 
 #include "console/command_table.h"
 #include "console/commands.h"
+#include "console/module_commands.h"
 #include "console/tokens.h"
 #include "screen/attributes.h"
 #include "screen/config_screen.h"
@@ -45,7 +46,13 @@ void Session::step() {
     display_config(con, ScreenInputs{st, comport, link.comm_failure, blink_opt}, &st.hardware);
     con.discard_keys();
     con.cputs("cmd:  ");
-    std::string text = con.read_line(kLineMax);
+    std::string text;
+    try {
+        text = con.read_line(kLineMax);
+    } catch (const platform::QuitKey&) {
+        Q_command(*this);
+        return;
+    }
     line = CommandLine{};
     std::size_t n = std::min(text.size(), kLineMax);
     std::memcpy(line.msg.data(), text.data(), n);

@@ -3,8 +3,8 @@
 //
 // The loop draws the configuration screen, discards waiting keys, prompts, reads a line,
 // tokenises it, upper-cases the keyword, looks it up and runs the command, then starts
-// over. The run ends only by ProgramExit: from Q, or from the console at end of input or a
-// termination signal.
+// over; Ctrl-D on an empty command line is Q. The run ends only by ProgramExit: from Q, or
+// from the console at end of input or a termination signal.
 #include <string>
 
 #include "config/command_line.h"

@@ -23,6 +23,10 @@ struct ProgramExit {
     int status;
 };
 
+// Thrown by read_line on a terminal for Ctrl-D on an empty line: the operator asks to quit,
+// and the command loop takes it as Q. Any other reader ends the program, as at end of input.
+struct QuitKey : ProgramExit {};
+
 class Console {
   public:
     virtual ~Console() = default;
@@ -51,7 +55,8 @@ class Console {
     }
     // One echoed, editable line of at most max_len characters, read in the manner of the
     // scan format " %[^\n]": blank lines are skipped, leading blanks dropped. The text is in
-    // code page 437 bytes.
+    // code page 437 bytes. Ctrl-D on an empty line throws QuitKey on a terminal, ProgramExit
+    // on other input.
     virtual std::string read_line(std::size_t max_len) = 0;
     // Waits ms milliseconds.
     virtual void delay_ms(int ms) = 0;

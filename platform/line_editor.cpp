@@ -88,7 +88,10 @@ LineEditor::Result LineEditor::handle(ScreenModel& screen, int key) {
         case kLineFeed:
             return submit(screen);
         case kCtrlD:
-            if (buf_.empty()) return Result::kEndOfInput;
+            if (buf_.empty()) {
+                screen.write_text("\n\r");  // the line ends here, as with Enter
+                return Result::kEndOfInput;
+            }
             [[fallthrough]];
         case kKeyDelete:
             if (cursor_ < buf_.size()) buf_.erase(cursor_, 1);

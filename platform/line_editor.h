@@ -3,7 +3,8 @@
 // read began, editable with Left, Right, Home, End, Backspace, Delete and Ctrl-U, with Up and
 // Down recalling earlier lines. Reads in the manner of the scan format " %[^\n]": Enter on a
 // blank line moves to the next row and reading goes on there, with no new prompt; leading
-// blanks are dropped from the line handed back.
+// blanks are dropped from the line handed back. Ctrl-D ends the line and the input when the
+// line is empty (kEndOfInput), and deletes under the cursor otherwise.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -225,6 +225,8 @@ std::string TerminalConsole::read_line(std::size_t max_len) {
                 present();
                 return editor.line();
             case LineEditor::Result::kEndOfInput:
+                present();
+                if (tty_in_) throw QuitKey{{1}};
                 throw ProgramExit{1};
             case LineEditor::Result::kEditing:
                 break;

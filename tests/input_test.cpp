@@ -133,7 +133,10 @@ TEST(LineEditor, HistoryRecall) {
 }
 
 TEST(LineEditor, CtrlDOnAnEmptyLineEndsInput) {
-    EXPECT_EQ(type({0x04}).result, LineEditor::Result::kEndOfInput);
+    Typed t = type({0x04});
+    EXPECT_EQ(t.result, LineEditor::Result::kEndOfInput);
+    EXPECT_EQ(t.screen.row(), 2);  // what follows goes below the prompt
+    EXPECT_EQ(t.screen.col(), 1);
     EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line,
               "b");  // otherwise it deletes under the cursor
 }

@@ -250,6 +250,31 @@ TEST(Exit, EndOfInputAtThePromptRestoresTheTerminal) {
     EXPECT_NE(t.screen_text().find("Allowed commands"), std::string::npos);
 }
 
+TEST(Exit, CtrlDAtThePromptActsAsQ) {
+    Terminal t(no_device());
+    reach_prompt(t);
+    t.send("B 30\r");
+    ASSERT_TRUE(t.wait_until([&] {
+        return t.row(13).find(" 30 ") != std::string::npos && t.fresh_prompt();
+    })) << t.screen_text();
+    int row = t.cursor_row();
+    t.send("\x04");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?")) << t.screen_text();
+    EXPECT_EQ(t.row(row + 1).substr(0, 42), "Parameters changed without sending to ZUV.");
+    EXPECT_EQ(t.row(row + 2).substr(0, 46), "  Download prior to quitting?  (Yes/No/Cancel)");
+    t.send("c\r");  // back to the prompt, the change kept
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt() && t.cursor_row() == row; }))
+        << t.screen_text();
+    EXPECT_EQ(t.cell(13, 35).fg, 7);  // still marked unsaved
+    t.send("\x04");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?")) << t.screen_text();
+    t.send("n\r");
+    EXPECT_EQ(t.wait_exit(), 1);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
+    EXPECT_TRUE(tio.c_lflag & ECHO);
+}
+
 TEST(Exit, SignalsEndTheProgram) {
     struct Case {
         const char* name;
