@@ -1,6 +1,7 @@
 // zuvcfg: the configuration console of the ZUV module and the JEX encoder.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,20 @@ int run(const zuv::Options& opt, const std::string& name) {
         SERIAL2.set_trace(&trace);
     }
     zuv::Session session(*console, SERIAL1, SERIAL2, name);
+    std::string failure;
     try {
         session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
         session.run();
     } catch (const platform::ProgramExit& e) {
         return e.status;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unexpected error";
     }
+    console.reset();  // the terminal is the operator's again before the reason is shown
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
+    return 1;
 }
 
 }  // namespace

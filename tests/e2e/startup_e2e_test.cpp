@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "tests/e2e/harness.h"
@@ -305,6 +306,25 @@ TEST(Exit, SignalsEndTheProgram) {
             EXPECT_GT(out.rfind("\x1b(B\x1b[m"), out.rfind("\x1b[44m"));
         }
     }
+}
+
+TEST(Exit, AnEscapingFaultRestoresTheTerminalBeforeItsReason) {
+    const char* asan = std::getenv("ASAN_OPTIONS");  // the preload comes before the runtime
+    std::string asan_options = std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                               (asan ? std::string(":") + asan : "");
+    Terminal t(
+        {zuvcfg_path(), "--com1", "/nonexistent/com1", "--com2", "/nonexistent/throw-on-open", "1"},
+        {std::string("LD_PRELOAD=") + FAULT_OPEN_LIB, asan_options});
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 8000)) << t.screen_text();
+    t.send("COM 2\r");
+    EXPECT_EQ(t.wait_exit(), 1);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
+    EXPECT_TRUE(tio.c_lflag & ECHO);
+    const std::string& out = t.output();
+    std::size_t reason = out.find("zuvcfg: injected fault opening /nonexistent/throw-on-open");
+    ASSERT_NE(reason, std::string::npos) << out;
+    EXPECT_GT(reason, out.rfind("\x1b(B\x1b[m"));  // after the terminal's own colours
 }
 
 TEST(Options, HelpAndVersion) {
