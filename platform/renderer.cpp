@@ -57,7 +57,10 @@ bool is_blank_row(const ScreenModel& model, int row) {
 
 std::optional<TermCaps> TermCaps::load(const char* term) {
     int err = 0;
+    TERMINAL* before = cur_term;
     if (setupterm(term, 1, &err) != OK) return std::nullopt;
+    // The strings are copied below; a description loaded before is no longer needed.
+    if (before && before != cur_term) del_curterm(before);
     TermCaps c;
     c.cup = cap("cup");
     if (c.cup.empty()) return std::nullopt;
