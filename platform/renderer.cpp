@@ -17,8 +17,8 @@ constexpr std::array<int, 16> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14
 std::string cap(const char* name) {
     char* s = tigetstr(name);
     // terminfo answers (char*)-1 for a name that is no string capability
-    if (s == nullptr || s == reinterpret_cast<char*>(-1))
-        return {};  // NOLINT(performance-no-int-to-ptr)
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
     return s;
 }
 
