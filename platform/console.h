@@ -58,9 +58,21 @@ class Console {
     virtual std::tm local_time() = 0;
     // Brings the terminal up to date with the model.
     virtual void present() {}
+    virtual void hold_exit(bool) {}
 
   protected:
     ScreenModel screen_;
+};
+
+class ExitHold {
+  public:
+    explicit ExitHold(Console& c) : c_(c) { c_.hold_exit(true); }
+    ~ExitHold() { c_.hold_exit(false); }
+    ExitHold(const ExitHold&) = delete;
+    ExitHold& operator=(const ExitHold&) = delete;
+
+  private:
+    Console& c_;
 };
 
 }  // namespace platform

@@ -152,7 +152,7 @@ void TerminalConsole::suspend() {
 
 void TerminalConsole::handle_signals() {
     drain_signal_pipe();
-    if (g_exit_signal) throw ProgramExit{1};
+    if (g_exit_signal && !exit_held_) throw ProgramExit{1};
     if (g_tstp) {
         g_tstp = 0;
         suspend();

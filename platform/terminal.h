@@ -33,6 +33,7 @@ class TerminalConsole : public Console {
     void delay_ms(int ms) override;
     std::tm local_time() override;
     void present() override;
+    void hold_exit(bool on) override { exit_held_ = on; }
 
   private:
     TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
@@ -54,6 +55,7 @@ class TerminalConsole : public Console {
     termios saved_{};
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
+    bool exit_held_ = false;
 };
 
 }  // namespace platform
