@@ -1,7 +1,9 @@
 #include "console/module_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/number.h"
 #include "console/command_table.h"
@@ -12,11 +14,90 @@
 namespace zuv {
 namespace {
 
-// After the command's own step: read the device back and forget what was edited, whether
-// or not the read succeeded.
+// After the command's own step: read the device back. A read that got the configuration
+// replaced the record, so nothing edited is left unsaved; a failed one left the record as it
+// was, edits included, and they stay marked.
 void reread_and_clear(Session& s) {
     reread(s.transfer());
-    s.st.clear_edit_state();
+    if (s.link.comm_failure == 0) s.st.clear_edit_state();
+}
+
+bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, kTextSize>& held) {
+    for (std::size_t i = 0; i < kTextSize; ++i) {
+        // The text message carries a 0xFF as '?'.
+        char c = sent[i] == static_cast<char>(kMarker) ? '?' : sent[i];
+        if (c != held[i]) return false;
+        if (c == '\0') return true;
+    }
+    return true;
+}
+
+// The items the device holds otherwise than they were written, named by their commands in
+// the order of the screen. What no command sets does not count: byte 13, the other bits of
+// the flag byte, whatever lies behind the end marker, and a text that was not sent.
+std::string differing_items(const ConfigState& written, const ConfigState& held) {
+    const auto& w = written.hardware.cmsg;
+    const auto& h = held.hardware.cmsg;
+    auto bytes = [&](int first, int last) {
+        return std::equal(w.begin() + first, w.begin() + last + 1, h.begin() + first);
+    };
+    auto byte_at = [&](int pos) { return bytes(pos, pos); };
+    auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
+    std::string out;
+    auto note = [&](const char* name, bool same) {
+        if (same) return;
+        if (!out.empty()) out += ", ";
+        out += name;
+    };
+    const config& c = written.hardware;
+    note("MODE", bits(kFlagJex));
+    note("MYC", bytes(img::kEntry0, img::kEntry0 + img::kSsid));
+    note("VIA", bytes(img::kPathCont, img::end_marker(written.num_hops)));
+    note("PTT", bits(kFlagPttLow));
+    note("MYS", bytes(img::kSymbol, img::kSymtable));
+    note("TXD", byte_at(img::kTxsync));
+    note("TXDP", byte_at(img::kTxdp));
+    note("PER", byte_at(img::kPer));
+    note("POS", byte_at(img::kPosit));
+    note("STR", bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
+    note("TELE", byte_at(img::kTele) && bits(kFlagTwoChannels));
+    note("B", byte_at(img::kBeacon));
+    note("BT", c.beacon == 0 || same_text(c.btext, held.hardware.btext));
+    note("CW", byte_at(img::kMorse));
+    note("CWI", c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
+    note("AUTO", byte_at(img::kAuto));
+    note("QUIET", byte_at(img::kQuiet));
+    return out;
+}
+
+// Writes the record and reads it back. Only a device that answers with what was written
+// clears the edit state; otherwise the record, its flags and marks are put back as they were
+// written, and the operator is told why. True when the write is confirmed.
+bool write_confirmed(Session& s) {
+    const ConfigState written = s.st;
+    s.con.cputs("Writing configuration ...");
+    {
+        // An end of the program between the image and the texts would leave the device with
+        // a new image and an old text.
+        platform::ExitHold hold(s.con);
+        PERM_command(s.transfer(), &s.st.hardware);
+    }
+    s.con.cputs("\rReading configuration ...");
+    reread(s.transfer());
+    if (s.link.comm_failure == 0) {
+        std::string items = differing_items(written, s.st);
+        if (items.empty()) {
+            s.st.clear_edit_state();
+            return true;
+        }
+        s.con.cprintf("\rWrite not confirmed: the device holds other values for %s.\n\r",
+                      items.c_str());
+    } else {
+        s.con.cputs("\rWrite not confirmed: no answer from the device.\n\r");
+    }
+    s.st = written;
+    s.press_any_key();
+    return false;
 }
 
 // The first character of the download answer. End of input is No: nothing is written
@@ -38,18 +119,19 @@ void KESTRAN_command(Session& s) {
 }
 
 void DISP_command(Session& s) {
+    s.con.cputs("Reading configuration ...");
     send(*s.link.port, attention_message());
     reread_and_clear(s);
 }
 
 void INIT_command(Session& s) {
+    s.con.cputs("Loading device defaults ...");
     send(*s.link.port, init_message());
     reread_and_clear(s);
 }
 
 void PERM_cmd(Session& s) {
-    PERM_command(s.transfer(), &s.st.hardware);
-    reread_and_clear(s);
+    write_confirmed(s);
 }
 
 void RESET_command(Session& s) {
@@ -109,10 +191,11 @@ void Q_command(Session& s) {
         s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
         char first = first_of_answer(s.con);
         if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-        if (first == 'Y')
-            PERM_command(s.transfer(), &s.st.hardware);
-        else if (first != 'N')
+        if (first == 'Y') {
+            if (!write_confirmed(s)) return;
+        } else if (first != 'N') {
             return;
+        }
     }
     s.link.stop();
     throw platform::ProgramExit{1};

@@ -36,19 +36,204 @@ TEST(ExchangeCommands, DispShowsTheDeviceAndClearsMarks) {
     EXPECT_FALSE(f->s.st.unsaved());
 }
 
-TEST(ExchangeCommands, DispWithNoDeviceKeepsValuesAndClearsMarks) {
+std::string shown(const testing_support::ScriptConsole& con) {
+    std::string out;
+    for (int r = 1; r <= 25; ++r) out += con.screen().row_text(r) + "\n";
+    return out;
+}
+
+// A read that fails confirms nothing: the edits stay in the record and stay marked.
+TEST(ExchangeCommands, FailedReadKeepsValuesAndMarks) {
+    for (const char* line : {"DISP", "INIT", "KESTRAN"}) {
+        SCOPED_TRACE(line);
+        SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kSilent), nullptr);
+        f.s.start("1");
+        f.run("B 30");
+        f.run("MYC n0abc");
+        ConfigState before = f.s.st;
+        f.run(line);
+        EXPECT_EQ(f.s.link.comm_failure, 1);
+        EXPECT_EQ(f.s.st.hardware.cmsg, before.hardware.cmsg);
+        EXPECT_EQ(f.s.st.hardware.beacon, 30);
+        EXPECT_EQ(f.s.st.changed, before.changed);
+        EXPECT_EQ(f.s.st.cflag, 1);
+        EXPECT_TRUE(f.s.st.unsaved());
+        // the screen drawn next shows the failure, and the edits still as unsaved
+        f.con.line("BLINK");
+        f.s.step();
+        EXPECT_NE(f.con.screen().row_text(1).find("Comm Link FAILURE"), std::string::npos);
+        EXPECT_EQ(f.con.screen().cell(35, 3).attr, 0x17);  // MYC
+    }
+}
+
+// While an exchange runs, the row below its command line says what it does; the screen
+// drawn next is the configuration alone.
+TEST(ExchangeCommands, StatusLineWhileTheyRun) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> shown;  // in the order they appear
+    } cases[] = {
+        {"PERM", {"Writing configuration ...", "Reading configuration ..."}},
+        {"DISP", {"Reading configuration ..."}},
+        {"INIT", {"Loading device defaults ..."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto f = started();
+        f->run("B 30");
+        std::vector<std::string> seen;
+        f->con.before_delay = [&] {
+            std::string below = f->con.screen().row_text(f->con.wherey());
+            below.erase(below.find_last_not_of(' ') + 1);
+            if (seen.empty() || seen.back() != below) seen.push_back(below);
+        };
+        f->run(c.line);
+        f->con.before_delay = nullptr;
+        EXPECT_EQ(seen, c.shown);
+        std::string cmd = "cmd:  " + std::string(c.line);
+        EXPECT_EQ(f->con.screen().row_text(f->con.wherey() - 1).substr(0, cmd.size()), cmd);
+        f->con.line("BLINK");
+        f->s.step();
+        EXPECT_EQ(shown(f->con).find(" configuration ..."), std::string::npos);
+        EXPECT_EQ(shown(f->con).find("defaults ..."), std::string::npos);
+    }
+}
+
+// The port of a device that keeps one byte of a frame otherwise than it was sent: the frame
+// reaches the device with that byte changed and a checksum to match, so it stores it so.
+class AlteringPort : public Driver {
+  public:
+    AlteringPort(Driver& device, byte type, std::size_t pos, byte flip)
+        : device_(device), type_(type), pos_(pos), flip_(flip) {}
+    void AsynchInit(byte settings) override { device_.AsynchInit(settings); }
+    void AsynchStop() override { device_.AsynchStop(); }
+    void AsynchOut(byte b) override { frame_.push_back(b); }
+    int16 AsynchInStat() override { return device_.AsynchInStat(); }
+    byte AsynchIn() override { return device_.AsynchIn(); }
+    void EmptyBuffer() override { device_.EmptyBuffer(); }
+    void AsynchDrain() override {
+        if (frame_.size() > pos_ + 3 && frame_[1] == type_) {
+            frame_[pos_] ^= flip_;
+            std::size_t sum = frame_.size() - 3;
+            frame_[sum] = checksum(std::span<const byte>(frame_).subspan(1, sum - 1));
+        }
+        for (byte b : frame_) device_.AsynchOut(b);
+        frame_.clear();
+        device_.AsynchDrain();
+    }
+
+  private:
+    Driver& device_;
+    byte type_;
+    std::size_t pos_;
+    byte flip_;
+    std::vector<byte> frame_;
+};
+
+struct AlteringDevice {
+    testing_support::ScriptConsole con;
+    testing_support::SimDriver device{con, make_device(sim::Type::kZuv)};
+    testing_support::SimDriver none{con, nullptr};
+    AlteringPort port;
+    Session s{con, port, none, "zuvcfg"};
+
+    AlteringDevice(byte type, std::size_t pos, byte flip) : port(device, type, pos, flip) {
+        s.start("1");
+    }
+    void run(const std::string& line) {
+        con.line(line);
+        s.step();
+    }
+    const sim::Eeprom& eeprom() { return device.device()->eeprom(); }
+};
+
+// The write is confirmed only when the device holds what was written. Otherwise the record
+// keeps the operator's values, not the device's, with their flags and marks, and the
+// message names what differs.
+TEST(PermConfirmation, DeviceHoldingAnotherValueIsNamed) {
+    struct Case {
+        std::vector<std::string> edits;
+        byte type;  // of the frame the device stores otherwise
+        std::size_t pos;
+        byte flip;
+        const char* differs;  // nullptr: confirmed
+    } cases[] = {
+        {{"MYC n0abc-9"}, msg::kImage, 28, 0x02, "MYC"},
+        {{"VIA wide1-1,wide2-2"}, msg::kImage, 44, 0x01, "VIA"},
+        {{"PTT 1"}, msg::kImage, img::kFlags, kFlagPttLow, "PTT"},
+        {{"STR gpgga"}, msg::kImage, 17, 0x20, "STR"},
+        {{"B 30", "BT hello"}, msg::kBeaconText, 2, 0x20, "BT"},
+        {{"B 30", "BT hello"}, msg::kImage, img::kBeacon, 0x01, "B"},
+        {{"TXD 30", "PER 9"}, msg::kImage, img::kPer, 0x01, "PER"},
+        {{"CW 3", "TXD 30"}, msg::kImage, img::kMorse, 0x04, "CW"},
+        // bytes no command sets may change on the device
+        {{"TXD 30"}, msg::kImage, 13, 0x01, nullptr},
+        {{"TXD 30"}, msg::kImage, img::kFlags, 0x80, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edits.front() + " / " + std::to_string(c.pos));
+        AlteringDevice f(c.type, c.pos, c.flip);
+        for (const auto& e : c.edits) f.run(e);
+        ConfigState before = f.s.st;
+        f.con.key('k');
+        f.run("PERM");
+        EXPECT_EQ(f.eeprom().image.size(),
+                  static_cast<std::size_t>(img::end_marker(before.num_hops) + 1));
+        if (!c.differs) {
+            EXPECT_EQ(f.con.keys_left(), 1u);
+            EXPECT_FALSE(f.s.st.unsaved());
+            EXPECT_EQ(f.s.st.changed, decltype(before.changed){});
+            continue;
+        }
+        std::string want = "Write not confirmed: the device holds other values for " +
+                           std::string(c.differs) + ".";
+        EXPECT_NE(shown(f.con).find(want), std::string::npos) << shown(f.con);
+        EXPECT_NE(shown(f.con).find("Press any key to continue ... "), std::string::npos);
+        EXPECT_EQ(f.con.keys_left(), 0u);
+        EXPECT_EQ(f.s.st.hardware.cmsg, before.hardware.cmsg);
+        EXPECT_EQ(f.s.st.hardware.btext, before.hardware.btext);
+        EXPECT_EQ(f.s.st.changed, before.changed);
+        EXPECT_EQ(f.s.st.cflag, before.cflag);
+        EXPECT_EQ(f.s.st.bflag, before.bflag);
+        EXPECT_TRUE(f.s.st.unsaved());
+        EXPECT_EQ(f.s.link.comm_failure, 0);
+    }
+}
+
+TEST(PermConfirmation, NoAnswerKeepsTheEdits) {
     SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kSilent), nullptr);
     f.s.start("1");
     f.run("B 30");
-    f.run("DISP");
-    EXPECT_EQ(f.s.link.comm_failure, 1);
-    EXPECT_EQ(f.s.st.hardware.beacon, 30);
-    EXPECT_EQ(f.s.st.changed[1], 0);
-    EXPECT_EQ(f.s.st.cflag, 0);
-    // the screen drawn next shows the failure
+    f.run("BT hello");
+    ConfigState before = f.s.st;
+    f.con.key('k');
+    f.run("PERM");
+    EXPECT_NE(shown(f.con).find("Write not confirmed: no answer from the device."),
+              std::string::npos)
+        << shown(f.con);
+    EXPECT_EQ(f.con.keys_left(), 0u);
+    EXPECT_EQ(f.s.st.changed, before.changed);
+    EXPECT_EQ(f.s.st.cflag, 1);
+    EXPECT_EQ(f.s.st.bflag, 1);
     f.con.line("BLINK");
     f.s.step();
-    EXPECT_NE(f.con.screen().row_text(1).find("Comm Link FAILURE"), std::string::npos);
+    EXPECT_EQ(f.con.screen().cell(35, 13).attr, 0x17);  // B still unsaved
+}
+
+// A signal during the write waits for its end, so that image and texts go out together; one
+// during the read-back ends the program at once.
+TEST(PermConfirmation, TheWriteHoldsTheExit) {
+    auto f = started();
+    f->run("B 30");
+    f->run("BT hello");
+    f->run("CW 5");
+    f->run("CWI de n0abc");
+    std::vector<bool> held;
+    f->con.before_delay = [&] { held.push_back(f->con.exit_held); };
+    f->run("PERM");
+    // the five waits around attention, image, beacon text and CW ID text; then the read-back
+    EXPECT_EQ(held, (std::vector<bool>{true, true, true, true, true, false, false, false, false}));
+    EXPECT_FALSE(f->con.exit_held);
 }
 
 TEST(ExchangeCommands, InitAndKestranFramesThenReadBack) {
@@ -188,20 +373,47 @@ TEST(QuitCommand, Answers) {
         auto f = started();
         f->run("B 30");
         EXPECT_EQ(quit(*f, "Q", c.answer), c.status);
-        std::string shown;
-        for (int r = 1; r <= 25; ++r) shown += f->con.screen().row_text(r);
-        EXPECT_NE(shown.find("Parameters changed without sending to ZUV."), std::string::npos);
-        EXPECT_NE(shown.find("  Download prior to quitting?  (Yes/No/Cancel)  "),
+        EXPECT_NE(shown(f->con).find("Parameters changed without sending to ZUV."),
+                  std::string::npos);
+        EXPECT_NE(shown(f->con).find("  Download prior to quitting?  (Yes/No/Cancel)  "),
                   std::string::npos);
         EXPECT_EQ(f->com1.device()->eeprom().image[9] == 30, c.writes);
         if (c.writes) {
-            EXPECT_EQ(f->com1.frames.size(), 3u);  // attention, image, beacon text: no read-back
+            // attention, image, beacon text, then the read-back that confirms them
+            EXPECT_EQ(f->com1.frames.size(), 5u);
         }
         if (c.status == -1) {
             EXPECT_EQ(f->s.st.changed[1], 1);
             EXPECT_TRUE(f->com1.is_open());
         }
     }
+}
+
+// A download that the device does not confirm does not end the program.
+TEST(QuitCommand, UnconfirmedDownloadGoesBackToThePrompt) {
+    AlteringDevice f(msg::kImage, 28, 0x02);
+    f.run("MYC n0abc-9");
+    f.con.line("Q");
+    f.con.line("y");
+    f.con.key('k');
+    f.s.step();  // back from Q without ending the program
+    EXPECT_NE(shown(f.con).find("Write not confirmed: the device holds other values for MYC."),
+              std::string::npos)
+        << shown(f.con);
+    EXPECT_EQ(f.con.keys_left(), 0u);
+    EXPECT_TRUE(f.device.is_open());
+    EXPECT_EQ(f.s.st.changed[11], 1);
+    EXPECT_TRUE(f.s.st.unsaved());
+    // Q asks again
+    f.con.line("Q");
+    f.con.line("n");
+    try {
+        f.s.step();
+        ADD_FAILURE() << "Q did not end the program";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(f.eeprom().image[28], 11);  // no second write
 }
 
 TEST(QuitCommand, EndOfInputAtTheQuestionWritesNothing) {

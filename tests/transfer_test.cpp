@@ -172,6 +172,7 @@ TEST(Perm, LongTextGoesBackWhole) {
     f.run("B 5");
     std::string text(150, 'b');
     std::copy(text.begin(), text.end(), f.s.st.hardware.btext.begin());
+    f.con.key('k');  // for the notice, should the read-back take the long reply only in part
     f.run("PERM");
     EXPECT_EQ(f.com1.device()->eeprom().beacon, std::string(150, 'b'));
 }

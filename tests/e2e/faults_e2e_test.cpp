@@ -41,10 +41,33 @@ std::size_t frames_named(const SimProcess& sim, const std::string& name) {
     return n;
 }
 
+// The device's EEPROM file once it holds text, or as it is when ms have passed.
+std::string eeprom_once(const SimProcess& sim, const std::string& text, int ms = 3000) {
+    long deadline = now_ms() + ms;
+    std::string ee = sim.eeprom_text();
+    while (ee.find(text) == std::string::npos && now_ms() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ee = sim.eeprom_text();
+    }
+    return ee;
+}
+
 void expect_idle(const Terminal& t, Terminal& pump) {
     long before = cpu_ms(t.pid());
     pump.settle(1000, 1000);
     EXPECT_LT(cpu_ms(t.pid()) - before, 50);
+}
+
+// The screen of a write that the device did not confirm: the message under the command
+// line, then after a key the edits still marked (B on row 13, grey).
+void not_confirmed(Terminal& t, const std::string& why) {
+    ASSERT_TRUE(t.wait_text("Write not confirmed: " + why, 8000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_text("Press any key to continue ... ")) << t.screen_text();
+    std::size_t since = t.output().size();
+    t.send(" ");
+    next_prompt(t, since);
+    EXPECT_NE(t.row(13).find(" 30 "), std::string::npos) << t.screen_text();
+    EXPECT_EQ(t.cell(13, 35).fg, 7) << t.screen_text();
 }
 
 TEST(Faults, DevicePulledInTheMiddleOfPerm) {
@@ -54,15 +77,87 @@ TEST(Faults, DevicePulledInTheMiddleOfPerm) {
     t.send("B 30\r");
     ASSERT_TRUE(t.wait_until([&] { return t.row(13).find(" 30 ") != std::string::npos; }));
     at_prompt(t);
-    std::size_t since = t.output().size();
     t.send("PERM\r");
     ASSERT_TRUE(sim->wait_frames(4));  // attention and image are out; the beacon text waits 501 ms
+    EXPECT_TRUE(t.wait_text("Writing configuration ...")) << t.screen_text();
     sim.reset();
-    next_prompt(t, since);
+    not_confirmed(t, "no answer from the device.");
     EXPECT_NE(t.row(1).find("Comm Link FAILURE"), std::string::npos) << t.screen_text();
     expect_idle(t, t);
     t.send("Q\r");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?")) << t.screen_text();
+    t.send("n\r");
     EXPECT_EQ(t.wait_exit(), 1);
+}
+
+// A device that stops answering during the write, and is back for the next PERM.
+TEST(Faults, DeviceSilentInTheMiddleOfPerm) {
+    SimProcess sim;
+    Terminal t(on(sim.link()));
+    at_prompt(t);
+    std::size_t since = t.output().size();
+    t.send("B 30\r");
+    next_prompt(t, since);
+    t.send("PERM\r");
+    ASSERT_TRUE(sim.wait_frames(4));
+    kill(sim.pid(), SIGSTOP);
+    not_confirmed(t, "no answer from the device.");
+    kill(sim.pid(), SIGCONT);
+    ASSERT_TRUE(sim.wait_frames(5));  // it takes what waited on its line
+    since = t.output().size();
+    t.send("PERM\r");
+    next_prompt(t, since);
+    EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
+    EXPECT_EQ(t.cell(13, 35).fg, 11) << t.screen_text();  // confirmed: no longer marked
+    t.send("Q\r");
+    EXPECT_EQ(t.wait_exit(), 1);  // nothing unsaved: no question
+}
+
+// Q, then Y with the device pulled during the download: the program does not end as if the
+// edits were saved.
+TEST(Faults, DevicePulledDuringTheDownloadAtQuit) {
+    auto sim = std::make_unique<SimProcess>();
+    Terminal t(on(sim->link()));
+    at_prompt(t);
+    std::size_t since = t.output().size();
+    t.send("B 30\r");
+    next_prompt(t, since);
+    t.send("Q\r");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?")) << t.screen_text();
+    t.send("y\r");
+    ASSERT_TRUE(sim->wait_frames(4));
+    sim.reset();
+    not_confirmed(t, "no answer from the device.");
+    t.send("Q\r");
+    ASSERT_TRUE(t.wait_text("Download prior to quitting?")) << t.screen_text();
+    t.send("n\r");
+    EXPECT_EQ(t.wait_exit(), 1);
+}
+
+// SIGTERM between the image and the beacon text: the write runs to its end first, then the
+// program ends as for any SIGTERM.
+TEST(Faults, TerminatedInTheMiddleOfPerm) {
+    SimProcess sim;
+    Terminal t(on(sim.link()));
+    at_prompt(t);
+    for (const char* line : {"B 30\r", "BT hello\r"}) {
+        std::size_t since = t.output().size();
+        t.send(line);
+        next_prompt(t, since);
+    }
+    t.send("PERM\r");
+    ASSERT_TRUE(sim.wait_frames(4));  // the image; the beacon text follows in 501 ms
+    kill(t.pid(), SIGTERM);
+    EXPECT_EQ(t.wait_exit(3000), 1);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
+    EXPECT_TRUE(tio.c_lflag & ECHO);
+    EXPECT_TRUE(tio.c_lflag & ICANON);
+    ASSERT_TRUE(sim.wait_frames(5));
+    EXPECT_EQ(sim.received()[4].name, "beacon text message");
+    std::string ee = eeprom_once(sim, "beacon 68656C6C6F\n");  // "hello"
+    EXPECT_NE(ee.find("beacon 68656C6C6F\n"), std::string::npos) << ee;
+    EXPECT_NE(ee.find("image FF01415004022001021E"), std::string::npos) << ee;  // B 30
 }
 
 TEST(Faults, ReplyStillArrivingWhenTheWaitEnds) {

@@ -29,6 +29,7 @@ class SimProcess {
     // Waits until the device has received n frames.
     bool wait_frames(std::size_t n, int ms = 5000) const;
     std::string eeprom_text() const;
+    pid_t pid() const { return pid_; }
     void stop();
 
   private:

@@ -41,13 +41,17 @@ class ScriptConsole : public platform::Console {
         throw platform::ProgramExit{1};
     }
     void delay_ms(int ms) override {
+        if (before_delay) before_delay();
         now_us += static_cast<long long>(ms) * 1000;
         delays.push_back(ms);
     }
+    void hold_exit(bool on) override { exit_held = on; }
     std::tm local_time() override { return time; }
     std::size_t keys_left() const { return keys_.size(); }
 
-    std::function<void()> before_key;  // runs as each key wait begins
+    std::function<void()> before_key;    // runs as each key wait begins
+    std::function<void()> before_delay;  // runs as each delay begins
+    bool exit_held = false;              // a signal now would wait for the release
     long long now_us = 0;
     std::vector<int> delays;
     int keys_read = 0;
