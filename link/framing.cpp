@@ -9,14 +9,6 @@ namespace zuv {
 constexpr byte kFrameEnd = '*';
 constexpr std::size_t kSendBuffer = 300;  // start byte, type and body of any message fit
 
-Message::Message(byte type, std::string_view body) {
-    bytes[0] = kMarker;
-    bytes[1] = type;
-    std::size_t i = 2;
-    for (char ch : body) bytes[i++] = static_cast<byte>(ch);
-    bytes[i] = kMarker;
-}
-
 const Message& reset_message() {
     static const Message m(msg::kReset, "RESET");
     return m;
