@@ -1,6 +1,8 @@
 #pragma once
 // The command numbers: each selects a command, indexes the change mark of the item it edits
 // and numbers its help page.
+#include <tuple>
+
 #include "config/config.h"
 
 namespace zuv {
@@ -36,5 +38,8 @@ enum Command : int16 {
     kCmdSTR = 27,
 };
 constexpr int kCommandCount = 27;
+// Every command number indexes its change mark.
+static_assert(kCommandCount < std::tuple_size_v<decltype(ConfigState::changed)>,
+              "a change mark for every command number");
 
 }  // namespace zuv

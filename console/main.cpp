@@ -11,6 +11,7 @@
 #include "link/trace.h"
 #include "platform/port_list.h"
 #include "platform/terminal.h"
+#include "screen/config_screen.h"
 
 #ifndef ZUVCFG_VERSION
 #define ZUVCFG_VERSION "0"
@@ -24,15 +25,16 @@ const char* get_env(const char* name) {
 
 int run(const zuv::Options& opt, const std::string& name) {
     std::string why;
-    auto console = platform::TerminalConsole::open(&why);
-    if (!console) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
-        return 1;
-    }
+    // The trace first: a bad path is a usage error, told before the screen is touched.
     zuv::Trace trace;
     if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 2;
+    }
+    auto console = platform::TerminalConsole::open(&why);
+    if (!console) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return 1;
     }
     zuv::SerialDriver SERIAL1(opt.com1, "COM1"), SERIAL2(opt.com2, "COM2");
     if (trace.is_open()) {
@@ -60,14 +62,15 @@ int run(const zuv::Options& opt, const std::string& name) {
 
 int main(int argc, char** argv) {
     std::string name = zuv::program_name(argv[0]);
-    zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env);
+    zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env,
+                                          platform::serial_adapters());
     if (!opt.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), opt.error.c_str(),
                      name.c_str());
         return 2;
     }
     if (opt.help) {
-        std::fputs(zuv::help_text_of(name).c_str(), stdout);
+        std::fputs(zuv::help_text_of(name, opt).c_str(), stdout);
         return 0;
     }
     if (opt.list_ports) {
@@ -75,7 +78,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.version) {
-        std::printf("%s %s\n", name.c_str(), ZUVCFG_VERSION);
+        std::printf("%s %s, configuration screen %s\n", name.c_str(), ZUVCFG_VERSION,
+                    zuv::kScreenVersion);
         return 0;
     }
     return run(opt, name);

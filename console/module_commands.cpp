@@ -158,6 +158,8 @@ void GPS_command(Session& s) {
         n = std::snprintf(gmsg, sizeof gmsg,
                           "$GPRMC,%02d%02d%02d.00,A,3859.1100,N,07629.1200,W,031.0,270.0,161095,,*",
                           now.tm_hour, now.tm_min, now.tm_sec);
+    // snprintf gives the length it wanted; only what it wrote is the sentence.
+    n = std::clamp(n, 0, static_cast<int>(sizeof gmsg) - 1);
     std::vector<byte> sentence(gmsg, gmsg + n);
     sentence.push_back(kMarker);
     send(*s.link.port, sentence);

@@ -1,12 +1,37 @@
 #include "console/options.h"
 
 namespace zuv {
+namespace {
 
-Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*)) {
+// COM1 and COM2 before any option or variable: the adapters as found, else the built-in
+// ports.
+void default_ports(Options& o, const std::vector<std::string>& adapters) {
+    if (adapters.size() > 0) {
+        o.com1 = adapters[0];
+        o.com1_from = "first USB serial adapter";
+    }
+    if (adapters.size() > 1) {
+        o.com2 = adapters[1];
+        o.com2_from = "second USB serial adapter";
+    }
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*),
+                      const std::vector<std::string>& adapters) {
     Options o;
-    if (const char* v = env("ZUVCFG_COM1"); v && *v) o.com1 = v;
-    if (const char* v = env("ZUVCFG_COM2"); v && *v) o.com2 = v;
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    default_ports(o, adapters);
+    if (const char* v = env("ZUVCFG_COM1"); v && *v) {
+        o.com1 = v;
+        o.com1_from = "ZUVCFG_COM1";
+    }
+    if (const char* v = env("ZUVCFG_COM2"); v && *v) {
+        o.com2 = v;
+        o.com2_from = "ZUVCFG_COM2";
+    }
+    bool options_end = false;
+    for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const std::string& opt, std::string* out) {
             if (a == opt) {
@@ -23,18 +48,26 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             }
             return false;
         };
-        if (value("--com1", &o.com1) || value("--com2", &o.com2) || value("--trace", &o.trace))
+        if (options_end || a == "-" || a.empty() || a[0] != '-') {
+            if (!o.port_arg) o.port_arg = a;  // further plain arguments are ignored
             continue;
-        if (a == "--list-ports") {
+        }
+        if (a == "--") {
+            options_end = true;
+        } else if (value("--com1", &o.com1)) {
+            o.com1_from = "--com1";
+        } else if (value("--com2", &o.com2)) {
+            o.com2_from = "--com2";
+        } else if (value("--trace", &o.trace)) {
+            continue;
+        } else if (a == "--list-ports") {
             o.list_ports = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
-        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
+        } else {
             o.error = "unknown option " + a;
-        } else if (!o.port_arg) {
-            o.port_arg = a;  // further plain arguments are ignored
         }
     }
     return o;
@@ -48,7 +81,7 @@ std::string program_name(const char* argv0) {
     return name.empty() ? "zuvcfg" : name;
 }
 
-std::string help_text_of(const std::string& name) {
+std::string help_text_of(const std::string& name, const Options& o) {
     return "Usage: " + name +
            " [OPTION]... [PORT]\n"
            "Configure a ZUV module or JEX encoder on a serial port.\n"
@@ -56,12 +89,18 @@ std::string help_text_of(const std::string& name) {
            "PORT is the COM port the device is on, 1 or 2. Without it, or with any other\n"
            "value, both ports are searched, COM1 first.\n"
            "\n"
-           "  --com1 PATH   serial device of COM1 (default /dev/ttyS0, or $ZUVCFG_COM1)\n"
-           "  --com2 PATH   serial device of COM2 (default /dev/ttyS1, or $ZUVCFG_COM2)\n"
+           "  --com1 PATH   serial device of COM1 (or $ZUVCFG_COM1; default the first USB\n"
+           "                serial adapter, /dev/ttyS0 when there is none)\n"
+           "  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the second USB\n"
+           "                serial adapter, /dev/ttyS1 when there is none)\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"
            "  --version     show the version and exit\n"
+           "\n"
+           "COM1 is " +
+           o.com1 + " (" + o.com1_from + ")\nCOM2 is " + o.com2 + " (" + o.com2_from +
+           ")\n"
            "\n"
            "The line runs at 4800 baud, 8 data bits, no parity, 1 stop bit. Type H <command>\n"
            "at the cmd: prompt for help on a command, Q to quit.\n";

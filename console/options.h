@@ -1,6 +1,10 @@
 #pragma once
 // The program's command line: the port number of the original console, and the options
-// that map COM1 and COM2 to serial device paths.
+// that map COM1 and COM2 to serial device paths. Every argument that starts with '-' is an
+// option (a lone "-" is a plain argument, and "--" ends the options).
+//
+// COM1 and COM2 are, in this order of precedence: --com1/--com2, $ZUVCFG_COM1/$ZUVCFG_COM2,
+// the first and second USB serial adapter, /dev/ttyS0 and /dev/ttyS1.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +14,9 @@ namespace zuv {
 struct Options {
     std::string com1 = "/dev/ttyS0";
     std::string com2 = "/dev/ttyS1";
+    // How each was chosen: "--com1", "ZUVCFG_COM1", "first USB serial adapter", "default".
+    std::string com1_from = "default";
+    std::string com2_from = "default";
     std::optional<std::string> port_arg;  // the first plain argument
     std::string trace;                    // --trace FILE
     bool list_ports = false;
@@ -19,11 +26,14 @@ struct Options {
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).
-Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*));
+// adapters: the USB serial adapters found, in the order --list-ports gives them.
+Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*),
+                      const std::vector<std::string>& adapters = {});
 
 // The name part of the program's own path: no directory, no extension.
 std::string program_name(const char* argv0);
 
-std::string help_text_of(const std::string& name);
+// The usage summary, with the device each COM is and how it was chosen.
+std::string help_text_of(const std::string& name, const Options& o);
 
 }  // namespace zuv

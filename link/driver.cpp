@@ -16,7 +16,14 @@ platform::LineSettings decode_settings(byte settings) {
 void SerialDriver::AsynchInit(byte settings) {
     ring_.clear();
     error_.clear();
-    port_.open(path_, decode_settings(settings), &error_);
+    // Frames written onto the system console would land on its screen and its login; the
+    // port then stays closed, a port where nothing answers.
+    if (platform::carries_console(path_, console_)) {
+        port_.close();
+        error_ = path_ + " carries the system console";
+    } else {
+        port_.open(path_, decode_settings(settings), &error_);
+    }
     if (trace_) trace_->note(error_.empty() ? "opened " + path_ : error_, name_.c_str());
 }
 

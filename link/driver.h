@@ -12,6 +12,7 @@
 
 #include "link/ring.h"
 #include "link/trace.h"
+#include "platform/port_list.h"
 #include "platform/serial_port.h"
 
 namespace zuv {
@@ -35,8 +36,10 @@ platform::LineSettings decode_settings(byte settings);
 
 class SerialDriver : public Driver {
   public:
-    explicit SerialDriver(std::string path, std::string name = "COM")
-        : path_(std::move(path)), name_(std::move(name)) {}
+    // console: where the kernel names its console devices, which are never opened.
+    explicit SerialDriver(std::string path, std::string name = "COM",
+                          platform::ConsoleFiles console = {})
+        : path_(std::move(path)), name_(std::move(name)), console_(std::move(console)) {}
     // Every byte on the line goes to the trace as well; nullptr turns it off.
     void set_trace(Trace* trace) { trace_ = trace; }
     ~SerialDriver() override { AsynchStop(); }
@@ -56,6 +59,7 @@ class SerialDriver : public Driver {
     std::string path_;
     std::string name_;
     std::string error_;
+    platform::ConsoleFiles console_;
     Trace* trace_ = nullptr;
     std::vector<byte> outgoing_;  // the frame being sent, for the trace
     platform::SerialPort port_;

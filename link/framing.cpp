@@ -9,40 +9,32 @@ namespace zuv {
 constexpr byte kFrameEnd = '*';
 constexpr std::size_t kSendBuffer = 300;  // start byte, type and body of any message fit
 
-Message::Message(byte type, std::string_view body) {
-    bytes[0] = kMarker;
-    bytes[1] = type;
-    std::size_t i = 2;
-    for (char ch : body) bytes[i++] = static_cast<byte>(ch);
-    bytes[i] = kMarker;
-}
-
 const Message& reset_message() {
-    static const Message m(msg::kReset, "RESET");
+    static constexpr Message m(msg::kReset, "RESET");
     return m;
 }
 const Message& read_request() {
-    static const Message m(msg::kRead, "READ");
+    static constexpr Message m(msg::kRead, "READ");
     return m;
 }
 const Message& beacon_request() {
-    static const Message m(msg::kBeaconRequest, "DUMMY");
+    static constexpr Message m(msg::kBeaconRequest, "DUMMY");
     return m;
 }
 const Message& morse_request() {
-    static const Message m(msg::kMorseRequest, "DUMMY TEXT");
+    static constexpr Message m(msg::kMorseRequest, "DUMMY TEXT");
     return m;
 }
 const Message& init_message() {
-    static const Message m(msg::kInit, "INIT");
+    static constexpr Message m(msg::kInit, "INIT");
     return m;
 }
 const Message& blank_message() {
-    static const Message m(msg::kBlank, "BLANK");
+    static constexpr Message m(msg::kBlank, "BLANK");
     return m;
 }
 const Message& attention_message() {
-    static const Message m(msg::kAttention, "DUMMY");
+    static constexpr Message m(msg::kAttention, "DUMMY");
     return m;
 }
 

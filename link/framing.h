@@ -28,10 +28,22 @@ constexpr byte kBlank = 0x09;
 constexpr byte kAttention = 0x0F;
 }  // namespace msg
 
-// A fixed message: type and body, laid out in memory with start byte and end marker.
+// Never defined and not constexpr: reaching it while a Message is built is the
+// compile-time error of a body that does not fit.
+void message_body_too_long();
+
+// A fixed message: type and body, laid out in memory with start byte and end marker. Built
+// at compile time only, so that every body is checked against the buffer.
 struct Message {
     std::array<byte, 16> bytes{};
-    Message(byte type, std::string_view body);
+    consteval Message(byte type, std::string_view body) {
+        if (body.size() + 3 > bytes.size()) message_body_too_long();
+        bytes[0] = kMarker;
+        bytes[1] = type;
+        std::size_t i = 2;
+        for (char ch : body) bytes[i++] = static_cast<byte>(ch);
+        bytes[i] = kMarker;
+    }
 };
 
 const Message& reset_message();

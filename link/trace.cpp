@@ -1,5 +1,8 @@
 #include "link/trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/clock.h"
 
 namespace zuv {
@@ -36,7 +39,7 @@ std::string message_name(std::span<const byte> frame) {
 
 bool Trace::open(const std::string& path, std::string* why) {
     file_ = std::fopen(path.c_str(), "a");
-    if (!file_) *why = "cannot open " + path;
+    if (!file_) *why = "cannot open " + path + ": " + std::strerror(errno);
     return file_ != nullptr;
 }
 

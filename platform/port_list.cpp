@@ -1,5 +1,7 @@
 #include "platform/port_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +31,7 @@ bool has_uart(const fs::path& sys_tty, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> list_serial_ports(const std::string& dev, const std::string& sys_tty) {
-    std::vector<std::string> out;
-    for (const auto& name : sorted_entries(fs::path(dev) / "serial" / "by-id"))
-        out.push_back((fs::path(dev) / "serial" / "by-id" / name).string());
+    std::vector<std::string> out = serial_adapters((fs::path(dev) / "serial" / "by-id").string());
     for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
         std::vector<std::string> found;
         for (const auto& name : sorted_entries(dev)) {
@@ -49,6 +49,26 @@ std::vector<std::string> list_serial_ports(const std::string& dev, const std::st
         for (const auto& name : found) out.push_back((fs::path(dev) / name).string());
     }
     return out;
+}
+
+std::vector<std::string> serial_adapters(const std::string& by_id) {
+    std::vector<std::string> out;
+    for (const auto& name : sorted_entries(by_id)) out.push_back((fs::path(by_id) / name).string());
+    return out;
+}
+
+bool carries_console(const std::string& path, const ConsoleFiles& files) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return false;
+    std::ifstream in(files.active);
+    for (std::string name; in >> name;) {
+        struct stat node {};
+        std::string node_path = (fs::path(files.dev) / name).string();
+        if (stat(node_path.c_str(), &node) == 0 && S_ISCHR(node.st_mode) &&
+            node.st_rdev == target.st_rdev)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace platform

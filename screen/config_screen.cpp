@@ -61,7 +61,7 @@ class Drawer {
 
 void Drawer::header() {
     con_.gotoxy(1, 1);
-    con_.cputs(jex_ ? "  JEX Configuration v1.07" : "  ZUV Configuration v1.07");
+    con_.cprintf("  %s Configuration %s", jex_ ? "JEX" : "ZUV", kScreenVersion);
     con_.gotoxy(35, 1);
     con_.cprintf("COM%d", in_.comport);
     con_.gotoxy(45, 1);

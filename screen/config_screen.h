@@ -8,6 +8,9 @@
 
 namespace zuv {
 
+// The version the title row names after "ZUV Configuration" or "JEX Configuration".
+inline constexpr char kScreenVersion[] = "v1.07";
+
 struct ScreenInputs {
     const ConfigState& st;
     int16 comport;

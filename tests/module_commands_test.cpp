@@ -1,6 +1,8 @@
 // DISP, INIT, PERM, RESET, KESTRAN, GPS, H, BLINK, COM and Q against the simulated device.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "link/framing.h"
 #include "tests/support/session_fixture.h"
 
@@ -301,6 +303,19 @@ TEST(GpsCommand, SentencesAndTheKeptOption) {
     EXPECT_EQ(last_frame(*f), empty);
     f->run("GPS");
     EXPECT_NE(sentence(*f).find("3859.1100"), std::string::npos);
+}
+
+// Time fields far out of range would make a longer sentence than gmsg holds.
+TEST(GpsCommand, SentenceNeverRunsPastItsBuffer) {
+    auto f = started();
+    f->con.time.tm_hour = f->con.time.tm_min = f->con.time.tm_sec = INT_MIN;
+    for (const char* line : {"GPS", "GPS 1"}) {
+        SCOPED_TRACE(line);
+        f->run(line);
+        std::string s = sentence(*f);
+        EXPECT_EQ(s.size(), 79u);
+        EXPECT_EQ(s.rfind("$GPRMC,-2147483648-2147483648-2147483648.00,A,", 0), 0u) << s;
+    }
 }
 
 TEST(ProgramCommands, BlinkTwiceGivesBackTheMarking) {

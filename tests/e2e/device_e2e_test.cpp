@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sim_process.h"
@@ -252,12 +250,13 @@ TEST(ModuleCommands, HelpPagesOnEachDeviceType) {
 
 TEST(DeviceFaults, ChatteringDeviceStillReads) {
     SimProcess sim({"--chatter", "0.02"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it fill the line
+    ASSERT_TRUE(sim.wait_sent("chatter", 2));  // the line is busy with it
     Terminal t(console_on(sim.link(), "/nonexistent", "1"));
     at_prompt(t);
     EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
+    std::size_t chatter = sim.sent("chatter");
     type(t, "RESET");  // out of command mode: it chatters again
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(sim.wait_sent("chatter", chatter + 2));
     type(t, "DISP");
     EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
 }

@@ -6,10 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sim_process.h"
@@ -195,8 +193,7 @@ TEST(Faults, EndOfInputAtEveryWait) {
         std::size_t frames = sim.received().size();
         t.close_stdin();
         EXPECT_EQ(t.wait_exit(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(sim.received().size(), frames);  // nothing more reached the device
+        EXPECT_FALSE(sim.wait_frames(frames + 1, 300));  // nothing more reached the device
     }
 }
 
@@ -247,10 +244,10 @@ TEST(Faults, StandardOutputGone) {
     SimProcess sim;
     Terminal t(on(sim.link()), {}, 25, 80, Wiring::kStdoutGone);
     ASSERT_TRUE(sim.wait_frames(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     long before = cpu_ms(t.pid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LT(cpu_ms(t.pid()) - before, 50);
+    // A console that spins on its gone output spends the budget long before the deadline.
+    EXPECT_FALSE(t.wait_until([&] { return cpu_ms(t.pid()) - before >= 50; }, 800))
+        << cpu_ms(t.pid()) - before;
     t.send("Q\r");
     EXPECT_EQ(t.wait_exit(), 1);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -42,9 +43,12 @@ std::string zuvsim_path() {
 
 Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    int rows, int cols, Wiring wiring) {
+    // Every descriptor is close-on-exec, so that no later program holds this one's master or
+    // pipe (a held write end would never let the program see the end of its input).
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-    if (wiring == Wiring::kStdinPipe && pipe(in_pipe) != 0) in_pipe[0] = in_pipe[1] = -1;
-    if (wiring == Wiring::kStdoutGone && pipe(out_pipe) == 0) close(out_pipe[0]);
+    if (wiring == Wiring::kStdinPipe && pipe2(in_pipe, O_CLOEXEC) != 0)
+        in_pipe[0] = in_pipe[1] = -1;
+    if (wiring == Wiring::kStdoutGone && pipe2(out_pipe, O_CLOEXEC) == 0) close(out_pipe[0]);
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -78,7 +82,8 @@ Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::
         execv(args[0], args.data());
         _exit(127);
     }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK | O_CLOEXEC);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (in_pipe[0] >= 0) {
         close(in_pipe[0]);
         stdin_pipe_ = in_pipe[1];
@@ -122,15 +127,20 @@ bool Terminal::pump(int timeout_ms) {
     return true;
 }
 
-void Terminal::send(const std::string& bytes) {
+bool Terminal::send(const std::string& bytes, int ms) {
+    long deadline = now_ms() + ms;
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
-        else
-            pump(10);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;  // the program is gone
+        if (now_ms() >= deadline) return false;
+        pump(10);  // the program may wait for its output to be read before it reads on
     }
+    return true;
 }
 
 bool Terminal::wait_until(const std::function<bool()>& cond, int ms) {

@@ -37,7 +37,9 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void send(const std::string& bytes);
+    // Types bytes into the terminal; false when they could not all go within ms (the
+    // program does not read, or has ended).
+    bool send(const std::string& bytes, int ms = 5000);
     // With Wiring::kStdinPipe: input through the pipe, and its end.
     void send_stdin(const std::string& bytes);
     void close_stdin();

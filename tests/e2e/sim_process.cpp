@@ -109,6 +109,17 @@ bool SimProcess::wait_frames(std::size_t n, int ms) const {
     return poll_for([&] { return received().size() >= n; }, ms);
 }
 
+std::size_t SimProcess::sent(const std::string& name) const {
+    std::size_t n = 0;
+    for (auto& l : log())
+        if (l.dir == "tx" && l.name == name) ++n;
+    return n;
+}
+
+bool SimProcess::wait_sent(const std::string& name, std::size_t n, int ms) const {
+    return poll_for([&] { return sent(name) >= n; }, ms);
+}
+
 std::string SimProcess::eeprom_text() const {
     std::ifstream in(eeprom_);
     std::stringstream ss;

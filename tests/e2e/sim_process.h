@@ -28,6 +28,9 @@ class SimProcess {
     std::vector<LogLine> received() const;  // rx lines only
     // Waits until the device has received n frames.
     bool wait_frames(std::size_t n, int ms = 5000) const;
+    // How many replies of that name ("chatter", ...) the device has sent; a wait for n.
+    std::size_t sent(const std::string& name) const;
+    bool wait_sent(const std::string& name, std::size_t n, int ms = 5000) const;
     std::string eeprom_text() const;
     pid_t pid() const { return pid_; }
     void stop();

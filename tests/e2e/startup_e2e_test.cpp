@@ -66,7 +66,7 @@ TEST(Startup, PortArgumentTwoOpensComTwoWithoutUsage) {
 }
 
 TEST(Startup, BadPortArgumentsSearch) {
-    for (const char* arg : {"3", "x", "-1"}) {
+    for (const char* arg : {"3", "x", "-"}) {
         SCOPED_TRACE(arg);
         Terminal t(no_device({arg}));
         ASSERT_TRUE(t.wait_text("Unable to detect module", 8000)) << t.screen_text();
@@ -329,14 +329,42 @@ TEST(Exit, AnEscapingFaultRestoresTheTerminalBeforeItsReason) {
 
 TEST(Options, HelpAndVersion) {
     {
-        Terminal t({zuvcfg_path(), "--help"});
+        Terminal t({zuvcfg_path(), "--com2", "/dev/null", "--help"}, {"ZUVCFG_COM1=/dev/zero"});
         EXPECT_EQ(t.wait_exit(), 0);
         EXPECT_NE(t.output().find("--com1 PATH"), std::string::npos);
+        EXPECT_NE(t.output().find("COM1 is /dev/zero (ZUVCFG_COM1)\r\n"), std::string::npos)
+            << t.output();
+        EXPECT_NE(t.output().find("COM2 is /dev/null (--com2)\r\n"), std::string::npos)
+            << t.output();
     }
     {
         Terminal t({zuvcfg_path(), "--version"});
         EXPECT_EQ(t.wait_exit(), 0);
         EXPECT_NE(t.output().find("zuvcfg "), std::string::npos);
+        EXPECT_NE(t.output().find(", configuration screen v1.07\r\n"), std::string::npos)
+            << t.output();
+    }
+}
+
+// Usage errors are told on the terminal as it was, before the screen is touched.
+TEST(Options, UsageErrorsEndBeforeTheScreen) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {"a trace that cannot be opened",
+         {"--trace", "/nonexistent/dir/trace", "1"},
+         "zuvcfg: cannot open /nonexistent/dir/trace: No such file or directory\r\n"},
+        {"a negative port number", {"-1"}, "zuvcfg: unknown option -1\r\n"},
+        {"an unknown short option", {"-z", "1"}, "zuvcfg: unknown option -z\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal t(no_device(c.args));
+        EXPECT_EQ(t.wait_exit(), 2);
+        EXPECT_NE(t.output().find(c.said), std::string::npos) << t.output();
+        EXPECT_EQ(t.output().find('\x1b'), std::string::npos) << t.output();
     }
 }
 

@@ -1,0 +1,7 @@
+// Must not compile: a message body that does not fit the fixed message buffer.
+#include "link/framing.h"
+
+const zuv::Message& too_long() {
+    static constexpr zuv::Message m(zuv::msg::kRead, "THIRTEEN BYTES");
+    return m;
+}
