@@ -49,8 +49,9 @@ class Console {
     // One key without echo. Keys outside code page 437 (arrows and the like) give a value
     // above 255.
     virtual int getch() = 0;
-    // Discards every key already waiting.
-    void discard_keys() {
+    // Discards every key already waiting. What the program wrote before is drawn by the next
+    // key or line read, so a key pressed once the operator sees it is never among these.
+    virtual void discard_keys() {
         while (kbhit()) getch();
     }
     // One echoed, editable line of at most max_len characters, read in the manner of the

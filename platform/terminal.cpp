@@ -203,6 +203,14 @@ bool TerminalConsole::kbhit() {
     return keys_.has_key();
 }
 
+void TerminalConsole::discard_keys() {
+    exit_if_signalled();
+    do {
+        while (keys_.has_key()) keys_.pop_key();
+        pump(0);
+    } while (keys_.has_key());
+}
+
 int TerminalConsole::next_key() {
     while (!keys_.has_key()) pump(-1);
     return keys_.pop_key();

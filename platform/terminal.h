@@ -29,6 +29,7 @@ class TerminalConsole : public Console {
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     bool kbhit() override;
+    void discard_keys() override;
     int getch() override;
     std::string read_line(std::size_t max_len) override;
     void delay_ms(int ms) override;

@@ -88,5 +88,36 @@ TEST(TerminalConsole, SignalWithoutHoldEndsTheWait) {
         ::testing::ExitedWithCode(21), "");
 }
 
+// Keys typed before a message is on the terminal go; the key that answers it stays. The
+// discard draws nothing, so the message appears only once the console waits for that key.
+int discard_then_key() {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return 90;
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    setenv("TERM", "xterm-256color", 1);
+    std::string why;
+    auto con = TerminalConsole::open(&why);
+    if (!con) return 91;
+    alarm(5);
+    char buf[8192];
+    while (read(out[0], buf, sizeof buf) > 0) {
+    }
+    con->cputs("Press any key to continue ... ");
+    if (write(in[1], "ab", 2) != 2) return 92;
+    con->discard_keys();
+    if (read(out[0], buf, sizeof buf) > 0) return 3;  // drawn before the discard
+    if (write(in[1], "c", 1) != 1) return 92;
+    int key = con->getch();
+    if (read(out[0], buf, sizeof buf) <= 0) return 4;  // not drawn for the key wait
+    return key == 'c' ? 0 : 5;
+}
+
+TEST(TerminalConsole, DiscardDrawsNothingAndDropsOnlyWhatCameBefore) {
+    EXPECT_EXIT(_exit(discard_then_key()), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace platform
