@@ -36,11 +36,12 @@ struct SimOptions {
     double chatter = 0;
     int late_ms = 0;  // replies start this much later than the device could send them
     sim::Fault fault = sim::Fault::kNone;
+    bool help = false;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--late MS]\n"
+    "              [--chatter SECONDS] [--late MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 bool parse(int argc, char** argv, SimOptions* o) {
@@ -65,6 +66,8 @@ bool parse(int argc, char** argv, SimOptions* o) {
             o->chatter = std::atof(v);
         } else if (a == "--late" && (v = next())) {
             o->late_ms = std::atoi(v);
+        } else if (a == "--help") {
+            o->help = true;
         } else if (a == "--silent") {
             o->fault = sim::Fault::kSilent;
         } else if (a == "--garbage") {
@@ -228,6 +231,10 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &opt)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     auto eeprom = load_eeprom(opt);
     if (!eeprom) {
