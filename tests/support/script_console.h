@@ -44,6 +44,7 @@ class ScriptConsole : public platform::Console {
         now_us += static_cast<long long>(ms) * 1000;
         delays.push_back(ms);
     }
+    long now_ms() override { return static_cast<long>(now_us / 1000); }
     std::tm local_time() override { return time; }
     std::size_t keys_left() const { return keys_.size(); }
 
