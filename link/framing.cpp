@@ -74,21 +74,26 @@ void send(Driver& port, std::span<const byte> message) {
     port.AsynchDrain();
 }
 
-void receive(Driver& port, std::span<char> buf) {
+std::size_t Reply::take(Driver& port) {
     int16 num = port.AsynchInStat();
-    if (num <= 0) {
-        buf[0] = '\0';
-        return;
-    }
-    std::size_t keep = buf.size() - 1;
     for (int16 i = 0; i < num; ++i) {
         byte b = port.AsynchIn();
-        if (static_cast<std::size_t>(i) < keep)
-            buf[static_cast<std::size_t>(i)] = static_cast<char>(b);
+        if (size < bytes.size()) bytes[size++] = b;
     }
+    return num > 0 ? static_cast<std::size_t>(num) : 0;
+}
+
+void text_of_reply(std::span<const byte> reply, std::span<char> buf) {
     // The reply's last byte is not part of the text.
-    std::size_t len = static_cast<std::size_t>(num) - 1;
-    buf[len < keep ? len : keep] = '\0';
+    std::size_t len = reply.empty() ? 0 : std::min(reply.size() - 1, buf.size() - 1);
+    for (std::size_t i = 0; i < len; ++i) buf[i] = static_cast<char>(reply[i]);
+    buf[len] = '\0';
+}
+
+void receive(Driver& port, std::span<char> buf) {
+    Reply r;
+    r.take(port);
+    text_of_reply(r.view(), buf);
 }
 
 namespace {
@@ -140,38 +145,62 @@ void derive_from_image(config* c, ConfigState& st) {
     derive_image_facts(c, st);
 }
 
-void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure) {
-    comm_failure = 1;
-    int16 num = port.AsynchInStat();
-    if (num == 0) return;
-    if (port.AsynchIn() != 'A') return;
-    if (port.AsynchIn() != 'P') return;
-    num = static_cast<int16>(num - 2);
-    // The reply goes into a copy: the record changes only for a reply that is whole.
-    config got = *c;
+namespace {
+
+// The reply laid out in got as the image it carries, with the number of image bytes kept;
+// false when it is no configuration reply. 195 image bytes after 'A' 'P' and the end marker
+// fill the image; more are dropped.
+bool lay_out(std::span<const byte> reply, config& got, std::size_t& kept) {
+    if (reply.size() < 2 || reply[0] != 'A' || reply[1] != 'P') return false;
     auto& m = got.cmsg;
     m[0] = kMarker;
     m[1] = msg::kImage;
     m[2] = 'A';
     m[3] = 'P';
-    // 195 image bytes after 'A' 'P' and the end marker fill the image; more are discarded.
-    constexpr int16 kRoom = static_cast<int16>(kImageSize - 5);
-    for (int16 i = 0; i < num; ++i) {
-        byte b = port.AsynchIn();
-        if (i < kRoom) m[static_cast<std::size_t>(4 + i)] = b;
-    }
-    int16 kept = num < kRoom ? num : kRoom;
-    m[static_cast<std::size_t>(4 + kept)] = kMarker;
+    kept = std::min(reply.size() - 2, kImageSize - 5);
+    std::copy_n(reply.begin() + 2, kept, m.begin() + 4);
+    m[4 + kept] = kMarker;
     simply_parse(&got);
-    // Whole: it reaches the continuation byte of its last hop, and no byte before that
-    // is 0xFF, which would end the image early when it is written back.
-    int16 hops = announced_hops(got, (got.flag1 & kFlagJex) != 0, 3 + kept);
-    if (hops < 0) return;
-    for (std::size_t i = 4; i < cont_byte(hops); ++i)
-        if (m[i] == kMarker) return;
+    return true;
+}
+
+constexpr int16 kShort = -1;   // the continuation byte of the last hop has not come
+constexpr int16 kBroken = -2;  // a 0xFF before it, which would end the image early
+
+// The hops of a laid-out reply, or kShort or kBroken.
+int16 whole_hops(const config& got, std::size_t kept) {
+    int16 hops = announced_hops(got, (got.flag1 & kFlagJex) != 0, static_cast<int>(3 + kept));
+    std::size_t before = hops < 0 ? 4 + kept : cont_byte(hops);
+    for (std::size_t i = 4; i < before; ++i)
+        if (got.cmsg[i] == kMarker) return kBroken;
+    return hops;
+}
+
+}  // namespace
+
+void parse_config_reply(std::span<const byte> reply, config* c, ConfigState& st,
+                        int16& comm_failure) {
+    comm_failure = 1;
+    // The reply goes into a copy: the record changes only for a reply that is whole.
+    config got = *c;
+    std::size_t kept = 0;
+    if (!lay_out(reply, got, kept) || whole_hops(got, kept) < 0) return;
     comm_failure = 0;
     *c = got;
     derive_from_image(c, st);
+}
+
+bool config_reply_short(std::span<const byte> reply) {
+    if (reply.size() < 2) return reply.empty() || reply[0] == 'A';
+    config got;
+    std::size_t kept = 0;
+    return lay_out(reply, got, kept) && whole_hops(got, kept) == kShort;
+}
+
+void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure) {
+    Reply r;
+    r.take(port);
+    parse_config_reply(r.view(), c, st, comm_failure);
 }
 
 }  // namespace zuv

@@ -3,14 +3,15 @@
 //
 // A message in memory is 0xFF, a type byte, a body that holds no 0xFF, and the end marker
 // 0xFF. On the wire the end marker is replaced by a checksum byte, the negated 8-bit sum of
-// type and body, and "**". Replies carry no framing: a reply is whatever has arrived when
-// the caller's wait ends.
+// type and body, and "**". Replies carry no framing: a configuration reply is whole when its
+// image reaches the continuation byte of its last hop, a text reply has no end of its own.
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "config/config.h"
 #include "link/driver.h"
+#include "link/ring.h"
 
 namespace zuv {
 
@@ -67,15 +68,34 @@ inline void send(Driver& port, const Message& m) {
     send(port, m.bytes);
 }
 
+// The bytes of one reply as they are taken from the port; what comes beyond a full ring of
+// them is dropped.
+struct Reply {
+    std::array<byte, Ring::kSize> bytes{};
+    std::size_t size = 0;
+
+    // Takes every byte waiting; returns how many there were.
+    std::size_t take(Driver& port);
+    void clear() { size = 0; }
+    std::span<const byte> view() const { return {bytes.data(), size}; }
+};
+
 // Takes every waiting byte as a text into buf and drops the last one. At most
 // buf.size() - 1 characters are kept; the rest of the reply is taken and discarded.
 void receive(Driver& port, std::span<char> buf);
+void text_of_reply(std::span<const byte> reply, std::span<char> buf);
 
 // Takes the configuration reply into c's image, unpacks it and derives comm_failure and the
 // values of st that follow from the image. A reply that stops short of the continuation
 // byte of its last hop, or holds 0xFF inside the image, is a failed read like no reply:
 // the record stays as it was.
 void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure);
+void parse_config_reply(std::span<const byte> reply, config* c, ConfigState& st,
+                        int16& comm_failure);
+// What has come is the start of a configuration reply that is not whole yet: 'A' 'P' (or
+// as much of it as has come) and image bytes short of the continuation byte of the last
+// hop, none of them 0xFF.
+bool config_reply_short(std::span<const byte> reply);
 
 // The derivation after a good reply: the device type, then derive_image_facts.
 void derive_from_image(config* c, ConfigState& st);

@@ -6,21 +6,66 @@
 
 namespace zuv {
 
+namespace {
+
+// A text reply has no end of its own. A USB serial adapter holds received bytes up to
+// 16 ms and hands them over in bursts, so a reply is whole once the line has been quiet
+// longer than that.
+constexpr int kQuietMs = 30;
+// How often a reply still arriving is looked at: about one byte's time on the line.
+constexpr int kLookMs = 2;
+
+// After the wait of the read request, a configuration reply that has begun but is not
+// whole yet is taken on until it is, for at most one more wait.
+void take_config_reply(Transfer t, Reply& r) {
+    Driver& port = *t.link.port;
+    t.con.delay_ms(wait_ms::kReply);
+    r.take(port);
+    long bound = t.con.now_ms() + wait_ms::kReply;
+    while (r.size > 0 && config_reply_short(r.view()) && t.con.now_ms() < bound) {
+        t.con.delay_ms(kLookMs);
+        r.take(port);
+    }
+}
+
+// The last kQuietMs of the wait count towards the quiet that ends a text reply, so a reply
+// that ended in time is taken when the wait ends. One whose bytes came in those last
+// milliseconds is taken on until the line is quiet, for at most one more wait.
+void take_text_reply(Transfer t, Reply& r) {
+    Driver& port = *t.link.port;
+    t.con.delay_ms(wait_ms::kReply - kQuietMs);
+    r.take(port);
+    t.con.delay_ms(kQuietMs);
+    long now = t.con.now_ms();
+    long bound = now + wait_ms::kReply;
+    long last = r.take(port) > 0 ? now : now - kQuietMs;
+    while (r.size > 0 && now - last < kQuietMs && now < bound) {
+        t.con.delay_ms(kLookMs);
+        now = t.con.now_ms();
+        if (r.take(port) > 0) last = now;
+    }
+}
+
+}  // namespace
+
 void read_hardware(Transfer t, config* c) {
     Driver& port = *t.link.port;
     port.EmptyBuffer();
     send(port, read_request());
-    t.con.delay_ms(wait_ms::kReply);
-    receive_and_parse(port, c, t.st, t.link.comm_failure);
+    Reply reply;
+    take_config_reply(t, reply);
+    parse_config_reply(reply.view(), c, t.st, t.link.comm_failure);
     if (c->beacon != 0 && t.link.comm_failure == 0) {
         send(port, beacon_request());
-        t.con.delay_ms(wait_ms::kReply);
-        receive(port, c->btext);
+        reply.clear();
+        take_text_reply(t, reply);
+        text_of_reply(reply.view(), c->btext);
     }
     if (c->morse != 0 && t.link.comm_failure == 0) {
         send(port, morse_request());
-        t.con.delay_ms(wait_ms::kReply);
-        receive(port, c->mtext);
+        reply.clear();
+        take_text_reply(t, reply);
+        text_of_reply(reply.view(), c->mtext);
     }
 }
 

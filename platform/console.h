@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/screen_model.h"
 
 namespace platform {
@@ -61,6 +62,8 @@ class Console {
     virtual std::string read_line(std::size_t max_len) = 0;
     // Waits ms milliseconds.
     virtual void delay_ms(int ms) = 0;
+    // Milliseconds on the clock that delay_ms runs on, from an arbitrary start.
+    virtual long now_ms() { return monotonic_ms(); }
     // The local time now.
     virtual std::tm local_time() = 0;
     // Brings the terminal up to date with the model.

@@ -15,28 +15,54 @@
 namespace platform {
 namespace {
 
+// A device whose output queue stays full this long is taken for gone.
+constexpr long kFullQueueMs = 2000;
+
+struct Speed {
+    int baud;
+    speed_t code;
+};
+constexpr Speed kSpeeds[] = {{110, B110},   {150, B150},   {300, B300},   {600, B600},
+                             {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}};
+
+// B0 for a rate that has no speed code.
 speed_t speed_of(int baud) {
-    switch (baud) {
-        case 110:
-            return B110;
-        case 150:
-            return B150;
-        case 300:
-            return B300;
-        case 600:
-            return B600;
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 4800:
-            return B4800;
-        default:
-            return B9600;
-    }
+    for (const Speed& s : kSpeeds)
+        if (s.baud == baud) return s.code;
+    return B0;
 }
 
-void apply_line(termios& t, const LineSettings& line) {
+int baud_of(speed_t code) {
+    for (const Speed& s : kSpeeds)
+        if (s.code == code) return s.baud;
+    return 0;
+}
+
+// "4800 baud 8N1"
+std::string text_of(const LineSettings& line) {
+    return std::to_string(line.baud) + " baud " + std::to_string(line.data_bits) + line.parity +
+           std::to_string(line.stop_bits);
+}
+
+// The line settings a termios record holds.
+LineSettings line_of(const termios& t) {
+    LineSettings line;
+    line.baud = baud_of(cfgetospeed(&t));
+    line.data_bits = (t.c_cflag & CSIZE) == CS7 ? 7 : (t.c_cflag & CSIZE) == CS8 ? 8 : 0;
+    line.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+    line.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    return line;
+}
+
+bool same_line(const termios& t, const LineSettings& line) {
+    LineSettings got = line_of(t);
+    return got.baud == line.baud && cfgetispeed(&t) == cfgetospeed(&t) &&
+           got.data_bits == line.data_bits && got.parity == line.parity &&
+           got.stop_bits == line.stop_bits;
+}
+
+// false when the record cannot hold the settings (a rate with no speed code).
+bool apply_line(termios& t, const LineSettings& line) {
     cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
@@ -47,8 +73,20 @@ void apply_line(termios& t, const LineSettings& line) {
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, speed_of(line.baud));
-    cfsetospeed(&t, speed_of(line.baud));
+    speed_t speed = speed_of(line.baud);
+    return speed != B0 && cfsetispeed(&t, speed) == 0 && cfsetospeed(&t, speed) == 0;
+}
+
+// Puts the line in raw mode at the settings; the reason when the device does not take them.
+// tcsetattr succeeds when any part of the record was taken, so only the record read back
+// tells whether the line runs as asked.
+std::string set_line(int fd, termios t, const LineSettings& line) {
+    if (!apply_line(t, line)) return "no such speed";
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return std::strerror(errno);
+    termios got{};
+    if (tcgetattr(fd, &got) != 0) return std::strerror(errno);
+    if (!same_line(got, line)) return "the device keeps " + text_of(line_of(got));
+    return {};
 }
 
 }  // namespace
@@ -75,9 +113,14 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
         return false;
     }
     saved_ = t;
+    std::string refused = set_line(fd, t, line);
+    if (!refused.empty()) {
+        *why = "cannot set " + path + " to " + text_of(line) + ": " + refused;
+        tcsetattr(fd, TCSANOW, &saved_);
+        ::close(fd);
+        return false;
+    }
     saved_ok_ = true;
-    apply_line(t, line);
-    tcsetattr(fd, TCSANOW, &t);
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines; that is fine
     tcflush(fd, TCIFLUSH);
@@ -124,17 +167,27 @@ void SerialPort::write_byte(std::uint8_t b) {
     long long per_char = 1000000LL * line_.bits_per_char() / line_.baud;
     line_free_us_ = std::max(line_free_us_, monotonic_us()) + per_char;
     if (fd_ < 0 || dead_) return;
+    long deadline_ms = monotonic_ms() + kFullQueueMs;
     while (true) {
         ssize_t n = ::write(fd_, &b, 1);
         if (n == 1) break;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            // The device's output queue is full; the line empties it at its own pace.
-            pollfd p{fd_, POLLOUT, 0};
-            if (poll(&p, 1, 2000) == 1 && !(p.revents & (POLLERR | POLLHUP))) continue;
-        }
+        // The device's output queue is full; the line empties it at its own pace.
+        if (n < 0 && errno == EAGAIN && wait_writable(deadline_ms)) continue;
         mark_dead();
         return;
+    }
+}
+
+bool SerialPort::wait_writable(long deadline_ms) {
+    while (true) {
+        long left = std::max(0L, deadline_ms - monotonic_ms());
+        pollfd p{fd_, POLLOUT, 0};
+        int rc = poll(&p, 1, static_cast<int>(left));
+        if (rc == 1) return !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+        // A signal says nothing about the device: wait on for the time left.
+        if (rc < 0 && errno == EINTR) continue;
+        return false;
     }
 }
 

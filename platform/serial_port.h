@@ -2,10 +2,11 @@
 // A serial device opened through POSIX termios, as the link driver uses it.
 //
 // open() takes the device for this program alone (O_NOCTTY, an exclusive flock), saves its
-// termios record and puts it in raw mode at the given line settings with no flow control.
-// close() drains what was written, puts the saved record back and releases the device.
-// A device that fails while open (a USB adapter pulled: EIO, hang-up) is marked dead: reads
-// then give nothing and writes send nothing, so no caller can spin on it.
+// termios record and puts it in raw mode at the given line settings with no flow control;
+// a device that does not take the settings is not opened. close() drains what was written,
+// puts the saved record back and releases the device. A device that fails while open (a USB
+// adapter pulled: EIO, hang-up, an output queue full for 2 s) is marked dead: reads then give
+// nothing and writes send nothing, so no caller can spin on it.
 //
 // Writes return at once; drain() returns when the bytes have left the line, waiting for the
 // device driver and, where the device itself does not pace the line (a pseudo-terminal),
@@ -34,7 +35,9 @@ class SerialPort {
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // false, with a short reason in *why ("cannot open PATH: REASON"), when it fails.
+    // false, with a short reason in *why, when it fails: "cannot open PATH: REASON", or
+    // "cannot set PATH to 4800 baud 8N1: REASON" when the device does not take the line
+    // settings as asked.
     bool open(const std::string& path, const LineSettings& line, std::string* why);
     void close();
     bool is_open() const { return fd_ >= 0; }
@@ -50,6 +53,8 @@ class SerialPort {
 
   private:
     void mark_dead();
+    // Waits for room in the output queue until deadline_ms; false when none came.
+    bool wait_writable(long deadline_ms);
 
     int fd_ = -1;
     bool dead_ = false;

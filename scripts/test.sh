@@ -25,8 +25,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== fuzzers, ${fuzz_seconds} s each"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DZUV_FUZZ=ON >/dev/null
-  cmake --build build-fuzz --target replies_fuzzer commands_fuzzer
-  for f in replies commands; do
+  cmake --build build-fuzz --target replies_fuzzer commands_fuzzer sim_fuzzer
+  for f in replies commands sim; do
     work=$(mktemp -d)
     status=0
     ./build-fuzz/tests/${f}_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \

@@ -37,9 +37,10 @@ std::optional<std::string> unhex(const std::string& s) {
 }
 
 // A frame ends with its checksum and "**"; the checksum decides where, since a text may
-// hold "**" itself.
+// hold "**" itself. The shortest is start byte, type, checksum and "**".
 bool frame_complete(const Bytes& p) {
-    if (p.size() < 4 || p[p.size() - 1] != '*' || p[p.size() - 2] != '*') return false;
+    constexpr std::size_t kShortest = 5;
+    if (p.size() < kShortest || p[p.size() - 1] != '*' || p[p.size() - 2] != '*') return false;
     unsigned sum = 0;
     for (std::size_t i = 1; i + 2 < p.size(); ++i) sum += p[i];
     return (sum & 0xFF) == 0;
@@ -108,12 +109,11 @@ std::vector<Frame> Device::feed(std::uint8_t b, long long t_us) {
 }
 
 Bytes Device::config_reply() const {
-    // 'A' 'P' and the image from byte 4 through the continuation byte of its last entry.
-    std::size_t end = 4;
-    while (end < eeprom_.image.size() && eeprom_.image[end] != kMarker) ++end;
-    Bytes r(eeprom_.image.begin() + 2, eeprom_.image.begin() + static_cast<long>(end));
-    r[0] = 'A';
-    r[1] = 'P';
+    // 'A' 'P' and the image from byte 4 up to its end marker, however short the image that
+    // an image message left.
+    Bytes r = {'A', 'P'};
+    const Bytes& img = eeprom_.image;
+    for (std::size_t i = 4; i < img.size() && img[i] != kMarker; ++i) r.push_back(img[i]);
     return r;
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/pty.h"
+#include "sim/adapter.h"
 #include "sim/device.h"
 
 namespace {
@@ -34,13 +35,15 @@ struct SimOptions {
     sim::Type type = sim::Type::kZuv;
     std::string eeprom, link, log;
     double chatter = 0;
-    int late_ms = 0;  // replies start this much later than the device could send them
+    int late_ms = 0;     // replies start this much later than the device could send them
+    int latency_ms = 0;  // the latency timer of a USB serial adapter in front of the console
     sim::Fault fault = sim::Fault::kNone;
+    bool help = false;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--late MS]\n"
+    "              [--chatter SECONDS] [--late MS] [--latency MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 bool parse(int argc, char** argv, SimOptions* o) {
@@ -65,6 +68,10 @@ bool parse(int argc, char** argv, SimOptions* o) {
             o->chatter = std::atof(v);
         } else if (a == "--late" && (v = next())) {
             o->late_ms = std::atoi(v);
+        } else if (a == "--latency" && (v = next())) {
+            o->latency_ms = std::atoi(v);
+        } else if (a == "--help") {
+            o->help = true;
         } else if (a == "--silent") {
             o->fault = sim::Fault::kSilent;
         } else if (a == "--garbage") {
@@ -105,13 +112,19 @@ void save_eeprom(const std::string& path, const sim::Eeprom& e) {
 class Simulator {
   public:
     Simulator(const SimOptions& o, sim::Device dev, platform::Pty& line, FILE* log)
-        : opt_(o), dev_(std::move(dev)), line_(line), log_(log), t0_(platform::monotonic_us()) {}
+        : opt_(o),
+          dev_(std::move(dev)),
+          line_(line),
+          log_(log),
+          t0_(platform::monotonic_us()),
+          adapter_(o.latency_ms * 1000LL) {}
 
     void run();
 
   private:
     struct Out {
-        long long at_us;
+        long long line_us;  // when it ends on the line
+        long long at_us;    // when it reaches the console, behind the adapter
         std::uint8_t b;
         bool chatter;
     };
@@ -133,6 +146,7 @@ class Simulator {
     long long tx_free_us_ = 0;  // when the line is free for the next reply
     std::deque<Out> out_;
     long long next_chatter_us_ = 0;
+    sim::LatencyTimer adapter_;
 };
 
 void Simulator::log_line(const char* dir, long long start, long long end, const std::string& name,
@@ -149,8 +163,9 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
     long long start = t;
     bool chatter = std::string(name) == "chatter";
     for (auto b : bytes) {
-        out_.push_back({t, b, chatter});
+        // a byte is received once its stop bit has ended on the line
         if (!burst) t += kByteUs;
+        out_.push_back({t, adapter_.hand_over(t), b, chatter});
     }
     tx_free_us_ = t;
     log_line("tx", start, t, name, bytes);
@@ -158,7 +173,7 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
 
 void Simulator::drop_chatter() {
     std::erase_if(out_, [](const Out& o) { return o.chatter; });
-    tx_free_us_ = out_.empty() ? 0 : out_.back().at_us + kByteUs;
+    tx_free_us_ = out_.empty() ? 0 : out_.back().line_us;
 }
 
 void Simulator::take_input() {
@@ -228,6 +243,10 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &opt)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     auto eeprom = load_eeprom(opt);
     if (!eeprom) {

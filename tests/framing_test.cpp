@@ -165,16 +165,18 @@ TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
     struct Case {
         const char* name;
         Bytes reply;
-    } cases[] = {{"nothing", {}},
-                 {"'A' alone", {'A'}},
-                 {"not 'A'", {'X', 'P', 1, 2}},
-                 {"'A' then not 'P'", {'A', 'Q'}}};
+        bool short_;  // the start of a reply, worth waiting on
+    } cases[] = {{"nothing", {}, true},
+                 {"'A' alone", {'A'}, true},
+                 {"not 'A'", {'X', 'P', 1, 2}, false},
+                 {"'A' then not 'P'", {'A', 'Q'}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p = parse(c.reply, before);
         EXPECT_EQ(p.failure, 1);
         EXPECT_EQ(p.c.cmsg, before.cmsg);
         EXPECT_EQ(p.st.num_hops, 0);
+        EXPECT_EQ(config_reply_short(c.reply), c.short_);
     }
 }
 
@@ -192,13 +194,15 @@ TEST(ReceiveAndParse, IncompleteRepliesFail) {
         const char* name;
         Bytes reply;
         int16 failure;
+        bool short_;  // more may make it whole
     } cases[] = {
-        {"just 'A' 'P'", {'A', 'P'}, 1},
-        {"cut before byte 29", reply_of(dflt, 28), 1},
-        {"through byte 29", reply_of(dflt, 29), 0},
-        {"cut inside the hop", reply_of(path, 36), 1},
-        {"through the hop", reply_of(path, 37), 0},
-        {"0xFF inside the image", reply_of(ff, 29), 1},
+        {"just 'A' 'P'", {'A', 'P'}, 1, true},
+        {"cut before byte 29", reply_of(dflt, 28), 1, true},
+        {"through byte 29", reply_of(dflt, 29), 0, false},
+        {"cut inside the hop", reply_of(path, 36), 1, true},
+        {"through the hop", reply_of(path, 37), 0, false},
+        {"0xFF inside the image", reply_of(ff, 29), 1, false},
+        {"0xFF inside, cut short", reply_of(ff, 25), 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +210,7 @@ TEST(ReceiveAndParse, IncompleteRepliesFail) {
         before.cmsg.fill(0x11);
         Parsed p = parse(c.reply, before);
         EXPECT_EQ(p.failure, c.failure);
+        EXPECT_EQ(config_reply_short(c.reply), c.short_);
         if (c.failure) {
             EXPECT_EQ(p.c.cmsg, before.cmsg);
         }

@@ -233,8 +233,10 @@ TEST(PermConfirmation, TheWriteHoldsTheExit) {
     std::vector<bool> held;
     f->con.before_delay = [&] { held.push_back(f->con.exit_held); };
     f->run("PERM");
-    // the five waits around attention, image, beacon text and CW ID text; then the read-back
-    EXPECT_EQ(held, (std::vector<bool>{true, true, true, true, true, false, false, false, false}));
+    // the five waits around attention, image, beacon text and CW ID text; then the read-back,
+    // whose text replies are each waited for in two steps
+    EXPECT_EQ(held, (std::vector<bool>{true, true, true, true, true, false, false, false, false,
+                                       false, false}));
     EXPECT_FALSE(f->con.exit_held);
 }
 

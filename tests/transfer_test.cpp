@@ -129,6 +129,110 @@ TEST(Startup, GarbageAndTruncatedReplies) {
     }
 }
 
+// A ZUV module whose path has eight hops, so that its configuration reply takes 191.7 ms of
+// the 201 ms wait, with the beacon text in use, and the CW ID text when one is given.
+std::unique_ptr<sim::Device> eight_hops(const std::string& beacon, const std::string& morse = "") {
+    sim::Eeprom e = sim::default_eeprom(sim::Type::kZuv);
+    e.image.resize(img::kPathCont);
+    e.image.push_back(3);
+    for (int k = 1; k <= 8; ++k) {
+        for (char ch : std::string("WIDE2 ")) e.image.push_back(static_cast<byte>(ch));
+        e.image.push_back(2);              // SSID
+        e.image.push_back(k < 8 ? 1 : 0);  // continuation byte
+    }
+    e.image.push_back(0xFF);
+    e.image[img::kBeacon] = 5;
+    e.beacon = beacon;
+    e.image[img::kMorse] = morse.empty() ? 0 : 7;
+    e.morse = morse;
+    return std::make_unique<sim::Device>(e, sim::Fault::kNone);
+}
+
+double gap_after(const std::vector<LoggedFrame>& frames, const std::string& name) {
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+        if (frames[i].name == name)
+            return static_cast<double>(frames[i + 1].start_us - frames[i].end_us) / 1000.0;
+    return -1;
+}
+
+// A configuration reply still arriving when the wait ends is taken once its structure says
+// it is whole; one that is whole in time costs nothing more.
+TEST(LateReplies, ConfigurationReplyTakenToItsEnd) {
+    struct Case {
+        const char* name;
+        long long late_us, latency_us;
+        double whole_ms;  // when the last byte reaches the console
+    } cases[] = {
+        {"in time", 0, 0, 0},
+        {"starting 12 ms late", 12000, 0, 12 + 92 * 2.083},
+        // the last burst holds bytes 89 to 92 from 185.4 ms for 16 ms
+        {"behind a 16 ms latency timer", 0, 16000, 89 * 2.083 + 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFixture f(eight_hops("hi"), nullptr);
+        f.com1.late_us = c.late_us;
+        f.com1.adapter = sim::LatencyTimer(c.latency_us);
+        f.s.start("1");
+        EXPECT_EQ(f.s.link.comm_failure, 0);
+        EXPECT_EQ(f.s.st.zuv_or_jex, 0);
+        EXPECT_EQ(f.s.st.num_hops, 8);
+        EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), "hi");
+        EXPECT_EQ(
+            names(f.com1.frames),
+            (std::vector<std::string>{"attention message", "read request", "beacon text request"}));
+        double gap = gap_after(f.com1.frames, "read request");
+        if (c.whole_ms == 0) {
+            EXPECT_NEAR(gap, 201, 0.01);
+        } else {
+            EXPECT_GT(gap, c.whole_ms);
+            EXPECT_LE(gap, c.whole_ms + 2.01);  // looked at every 2 ms
+        }
+    }
+}
+
+// A text reply is whole once the line has been quiet for 30 ms; the last 30 ms of the wait
+// count, so a reply that ended before them costs nothing more.
+TEST(LateReplies, TextReplyTakenUntilTheLineIsQuiet) {
+    std::string long_text(95, 't');  // 96 bytes: 200 ms on the line
+    struct Case {
+        const char* name;
+        std::string text;
+        long long late_us, latency_us;
+        double quiet_from_ms;  // 0: in time
+    } cases[] = {
+        {"short, behind a 16 ms latency timer", "hello", 0, 16000, 0},
+        {"long, starting 12 ms late", long_text, 12000, 0, 12 + 96 * 2.083},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFixture f(eight_hops(c.text, "DE N0CALL"), nullptr);
+        f.com1.late_us = c.late_us;
+        f.com1.adapter = sim::LatencyTimer(c.latency_us);
+        f.s.start("1");
+        EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), c.text);
+        EXPECT_EQ(std::string(f.s.st.hardware.mtext.data()), "DE N0CALL");
+        double gap = gap_after(f.com1.frames, "beacon text request");
+        if (c.quiet_from_ms == 0) {
+            EXPECT_NEAR(gap, 201, 0.01);
+        } else {
+            EXPECT_GT(gap, c.quiet_from_ms + 30);
+            EXPECT_LE(gap, c.quiet_from_ms + 30 + 2.01);
+        }
+    }
+}
+
+// A reply that never becomes whole is waited for one more wait, then the read fails.
+TEST(LateReplies, ReplyThatNeverEndsStopsAfterOneMoreWait) {
+    SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kTruncated), nullptr);
+    f.s.start("1");
+    EXPECT_EQ(f.s.link.comm_failure, 1);
+    ASSERT_EQ(names(f.com1.frames),
+              (std::vector<std::string>{"attention message", "read request", "read request"}));
+    // the wait, one more wait, and the wait before the second read
+    EXPECT_NEAR(gaps(f.com1.frames)[1], 201 + 201 + 201, 2.01);
+}
+
 TEST(Perm, WritesImageAndTextsWithTheirWaits) {
     SessionFixture f(zuv_with_texts(), nullptr);
     f.s.start("1");
@@ -172,9 +276,9 @@ TEST(Perm, LongTextGoesBackWhole) {
     f.run("B 5");
     std::string text(150, 'b');
     std::copy(text.begin(), text.end(), f.s.st.hardware.btext.begin());
-    f.con.key('k');  // for the notice, should the read-back take the long reply only in part
-    f.run("PERM");
+    f.run("PERM");  // the read-back takes the long reply whole, so the write is confirmed
     EXPECT_EQ(f.com1.device()->eeprom().beacon, std::string(150, 'b'));
+    EXPECT_FALSE(f.s.st.unsaved());
 }
 
 }  // namespace

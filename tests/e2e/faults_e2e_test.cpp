@@ -158,12 +158,46 @@ TEST(Faults, TerminatedInTheMiddleOfPerm) {
     EXPECT_NE(ee.find("image FF01415004022001021E"), std::string::npos) << ee;  // B 30
 }
 
+// A ZUV module whose path has eight hops: its configuration reply takes 191.7 ms of the
+// 201 ms wait.
+std::string eight_hop_eeprom() {
+    std::string path = temp_dir() + "/ee";
+    std::ofstream out(path);
+    out << "image FF014150040220010200003C3C000F4750524D432F2F4E4F43414C4C0003";
+    for (int k = 1; k <= 8; ++k) out << "574944453220" << (k < 8 ? "0201" : "0200");
+    out << "FF\nbeacon \nmorse \n";
+    return path;
+}
+
 TEST(Faults, ReplyStillArrivingWhenTheWaitEnds) {
-    // each reply starts 150 ms late, so its tail comes after the 201 ms wait
-    SimProcess sim({"--late", "150"});
+    std::string ee = eight_hop_eeprom();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a device that answers 12 ms late", {"--late", "12", "--eeprom", ee}},
+        {"behind an adapter that holds bytes 16 ms", {"--latency", "16", "--eeprom", ee}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(c.args);
+        Terminal t(on(sim.link()));
+        at_prompt(t);
+        EXPECT_NE(t.row(1).find("Comm Link OK"), std::string::npos) << t.screen_text();
+        EXPECT_EQ(t.row(1).substr(0, 25), "  ZUV Configuration v1.07");
+        std::string path = "   WIDE2-2";
+        for (int k = 2; k <= 8; ++k) path += ", WIDE2-2";
+        EXPECT_EQ(t.row(5).substr(0, path.size()), path);  // all eight hops
+        EXPECT_EQ(frames_named(sim, "read request"), 1u);
+    }
+}
+
+TEST(Faults, ReplyCutShortIsNoConfiguration) {
+    // half a reply, 150 ms late: still short of its path when one more wait has passed
+    SimProcess sim({"--late", "150", "--truncated"});
     Terminal t(on(sim.link()));
     at_prompt(t);
-    // a reply cut short is no configuration: the defaults stand, not half an image
+    // the defaults stand, not half an image
     EXPECT_NE(t.row(1).find("Comm Link FAILURE"), std::string::npos) << t.screen_text();
     EXPECT_EQ(t.row(1).substr(0, 25), "  JEX Configuration v1.07");
     EXPECT_EQ(t.row(3).substr(34, 6), "NOCALL");

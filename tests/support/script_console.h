@@ -46,6 +46,7 @@ class ScriptConsole : public platform::Console {
         delays.push_back(ms);
     }
     void hold_exit(bool on) override { exit_held = on; }
+    long now_ms() override { return static_cast<long>(now_us / 1000); }
     std::tm local_time() override { return time; }
     std::size_t keys_left() const { return keys_.size(); }
 

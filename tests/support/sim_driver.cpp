@@ -22,10 +22,10 @@ void SimDriver::AsynchOut(zuv::byte b) {
         current_.clear();
         bool burst = false;
         sim::Bytes reply = device_->answer(f, &burst);
-        long long t = std::max(line_us_, reply_us_);
+        long long t = std::max(line_us_ + late_us, reply_us_);
         for (auto r : reply) {
             if (!burst) t += kByteUs;
-            incoming_.push_back({t, r});
+            incoming_.push_back({adapter.hand_over(t), r});
         }
         reply_us_ = t;
     }

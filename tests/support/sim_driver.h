@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/driver.h"
+#include "sim/adapter.h"
 #include "sim/device.h"
 #include "tests/support/script_console.h"
 
@@ -56,6 +57,8 @@ class SimDriver : public zuv::Driver {
 
     std::vector<LoggedFrame> frames;  // what the device received
     int opens = 0, closes = 0;
+    long long late_us = 0;      // replies start this much later than the device could
+    sim::LatencyTimer adapter;  // between the device's line and the console
 
   private:
     void arrive();
