@@ -2,15 +2,12 @@
 // The configuration record: the module image as it travels on the link, the beacon and
 // CW ID texts, and the int members that mirror the image bytes the screen shows and the
 // commands edit. Also the built-in default image and the bookkeeping of unsaved edits.
-//
-// int in this program is a 16-bit signed integer (int16); image bytes are unsigned.
 #include <array>
 #include <cstdint>
 
-namespace zuv {
+#include "platform/types.h"
 
-using int16 = std::int16_t;
-using byte = std::uint8_t;
+namespace zuv {
 
 // Positions in the module image.
 namespace img {

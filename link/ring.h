@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "config/config.h"
+#include "platform/types.h"
 
 namespace zuv {
 

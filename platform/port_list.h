@@ -3,6 +3,9 @@
 // first, then USB serial adapters (ttyUSB, ttyACM) and the built-in ports (ttyS) that have
 // a UART behind them; the adapters that COM1 and COM2 default to; and whether a device
 // carries the kernel's console, which the console must never write frames onto.
+//
+// Where these are found is each system's own (platform/linux/port_list.cpp); the paths below
+// are Linux's, and tests pass a tree of the same shape.
 #include <string>
 #include <vector>
 

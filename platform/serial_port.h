@@ -11,11 +11,11 @@
 // Writes return at once; drain() returns when the bytes have left the line, waiting for the
 // device driver and, where the device itself does not pace the line (a pseudo-terminal),
 // for the time the bytes need at the line's baud rate.
-#include <termios.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/os_record.h"
 
 namespace platform {
 
@@ -59,7 +59,7 @@ class SerialPort {
     int fd_ = -1;
     bool dead_ = false;
     bool saved_ok_ = false;
-    termios saved_{};
+    OsRecord saved_;  // the termios record found at open
     LineSettings line_{};
     long long line_free_us_ = 0;  // when the bytes written so far have left the line
 };

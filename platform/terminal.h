@@ -8,14 +8,13 @@
 // from the next wait that no ExitHold holds (console.h); Ctrl-Z restores the terminal before
 // the stop and redraws after fg; a resize redraws. A terminal of 24 rows shows the screen
 // through a window (renderer.h); one under 80x24 shows a notice until it is large enough.
-#include <termios.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/os_record.h"
 #include "platform/renderer.h"
 
 namespace platform {
@@ -57,7 +56,7 @@ class TerminalConsole : public Console {
     std::vector<std::string> history_;
     bool tty_in_, tty_out_;
     bool raw_ = false;
-    termios saved_{};
+    OsRecord saved_;  // the terminal's own termios record
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
     int exit_holds_ = 0;

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,14 @@ void drain_signal_pipe() {
     }
 }
 
+// Keeps the terminal's own modes; false when standard input has none.
+bool save_modes(OsRecord& saved) {
+    termios t{};
+    if (tcgetattr(0, &t) != 0) return false;
+    saved.store(t);
+    return true;
+}
+
 bool locale_is_utf8() {
     std::setlocale(LC_CTYPE, "");
     const char* cs = nl_langinfo(CODESET);
@@ -77,7 +86,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
 TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
     : renderer_(std::move(renderer)), tty_in_(tty_in), tty_out_(tty_out) {
     install_signals();
-    if (tty_in_ && tcgetattr(0, &saved_) == 0) enter_raw();
+    if (tty_in_ && save_modes(saved_)) enter_raw();
     update_size();
 }
 
@@ -87,7 +96,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::enter_raw() {
-    termios raw = saved_;
+    termios raw = saved_.load<termios>();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
@@ -96,7 +105,10 @@ void TerminalConsole::enter_raw() {
 }
 
 void TerminalConsole::leave_raw() {
-    if (raw_) tcsetattr(0, TCSAFLUSH, &saved_);
+    if (raw_) {
+        termios saved = saved_.load<termios>();
+        tcsetattr(0, TCSAFLUSH, &saved);
+    }
     raw_ = false;
 }
 
@@ -144,7 +156,7 @@ void TerminalConsole::suspend() {
     kill(getpid(), SIGSTOP);
     // Here again after fg.
     install_signals();
-    if (was_raw && tcgetattr(0, &saved_) == 0) enter_raw();
+    if (was_raw && save_modes(saved_)) enter_raw();
     update_size();
     renderer_.invalidate();
     notice_shown_ = false;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,11 +113,11 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
         ::close(fd);
         return false;
     }
-    saved_ = t;
+    saved_.store(t);
     std::string refused = set_line(fd, t, line);
     if (!refused.empty()) {
         *why = "cannot set " + path + " to " + text_of(line) + ": " + refused;
-        tcsetattr(fd, TCSANOW, &saved_);
+        tcsetattr(fd, TCSANOW, &t);
         ::close(fd);
         return false;
     }
@@ -132,7 +133,10 @@ void SerialPort::close() {
     if (fd_ < 0) return;
     if (!dead_) {
         drain();
-        if (saved_ok_) tcsetattr(fd_, TCSADRAIN, &saved_);
+        if (saved_ok_) {
+            termios saved = saved_.load<termios>();
+            tcsetattr(fd_, TCSADRAIN, &saved);
+        }
     }
     ::close(fd_);  // releases the lock too
     fd_ = -1;
