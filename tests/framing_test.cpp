@@ -234,8 +234,8 @@ TEST(ReceiveAndParse, SymbolTable) {
         byte table;
         int hl;
         char after;
-    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'},
-                 {'7', 2, '7'}, {'a', 0, '/'},   {0xC8, 0, '/'}};
+    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'}, {'7', 2, '7'},
+                 {'a', 0, '/'}, {0xC8, 0, '/'},  {'!', 0, '/'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         config img;
