@@ -70,6 +70,18 @@ constexpr SymbolTable symbol_table_kind(char t) {
 // shows is what the device holds after a write and what the next read gives.
 int16 settle_symbol_table(char& table);
 
+// TX delays are typed in units of 10 ms and held in sync characters of 20/3 ms. Typed
+// units become sync characters by this factor, rounded up; below 170 units, where the
+// result still fits a byte, it gives what 1.5 gives.
+constexpr double kSyncPerTenMs = 1.499999;
+constexpr int kSyncMsNumerator = 20;
+constexpr int kSyncMsDenominator = 3;
+
+// A delay in sync characters as the screen shows it, in whole milliseconds.
+constexpr int sync_to_ms(int16 sync_chars) {
+    return sync_chars * kSyncMsNumerator / kSyncMsDenominator;
+}
+
 constexpr std::size_t kImageSize = 200;
 constexpr std::size_t kTextSize = 200;
 

@@ -40,7 +40,7 @@ void interval_command(Edit e, const Interval& iv) {
 
 // A delay in units of 10 ms to sync characters of 20/3 ms, rounded up.
 int16 sync_chars(int16 tens_of_ms) {
-    double v = std::ceil(static_cast<double>(tens_of_ms) * 1.499999);
+    double v = std::ceil(static_cast<double>(tens_of_ms) * kSyncPerTenMs);
     return static_cast<int16>(std::clamp(v, 0.0, static_cast<double>(kMax)));
 }
 
