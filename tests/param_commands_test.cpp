@@ -478,5 +478,26 @@ TEST(ModeCommand, SwitchesAndResets) {
     expect_mirrors(st);
 }
 
+// MODE resets each parameter to what its command takes with no argument on the new type.
+TEST(ModeCommand, ResetsToTheNoArgumentValues) {
+    const char* no_arg[] = {"B", "CW", "PER", "POS", "AUTO", "QUIET", "TELE", "STR"};
+    for (bool jex : {false, true}) {
+        SCOPED_TRACE(jex);
+        auto f = SessionFixture::offline(!jex);
+        for (const char* line :
+             {"B 9", "CW 9", "PER 9", "POS 9", "AUTO 9", "QUIET 9", "TELE 9", "STR gpgga"})
+            f->run(line);
+        f->run(jex ? "MODE jex" : "MODE zuv");
+        const config after_mode = f->s.st.hardware;
+        for (const char* line :
+             {"B 7", "CW 7", "PER 7", "POS 7", "AUTO 7", "QUIET 7", "TELE 7", "STR gpgsv"})
+            f->run(line);
+        for (const char* line : no_arg) f->run(line);
+        const config& h = f->s.st.hardware;
+        EXPECT_EQ(h.cmsg, after_mode.cmsg);
+        EXPECT_EQ(h.tele, jex ? 10 : 60);
+    }
+}
+
 }  // namespace
 }  // namespace zuv
