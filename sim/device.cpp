@@ -1,5 +1,6 @@
 #include "sim/device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -15,9 +16,11 @@ using zuv::kMarker;
 namespace img = zuv::img;
 namespace msg = zuv::msg;
 
-const Bytes kDefaultImage = {0xFF, 0x01, 0x41, 0x50, 0x04, 0x02, 0x20, 0x01, 0x06, 0x00, 0x00,
-                             0x02, 0x3C, 0x00, 0x0F, 0x47, 0x50, 0x52, 0x4D, 0x43, 0x2F, 0x2F,
-                             0x4E, 0x4F, 0x43, 0x41, 0x4C, 0x4C, 0x00, 0x00, 0xFF};
+// The console's default image, from its start byte through its end marker.
+Bytes default_image() {
+    auto end = std::find(zuv::cfg.begin() + 1, zuv::cfg.end(), kMarker);
+    return Bytes(zuv::cfg.begin(), end + 1);
+}
 
 std::string hex(const std::string& s) {
     std::string out;
@@ -54,10 +57,11 @@ bool frame_complete(const Bytes& p) {
 
 Eeprom default_eeprom(Type type) {
     Eeprom e;
-    e.image = kDefaultImage;
+    e.image = default_image();
     if (type == Type::kZuv) {
-        e.image[8] = 0x02;  // ZUV module, PTT active low
-        e.image[11] = 60;   // TELE 60
+        e.image[img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagJex);
+        // what MODE gives the console's default on the ZUV module
+        e.image[img::kTele] = static_cast<std::uint8_t>(zuv::type_defaults(0).tele);
     }
     return e;
 }
