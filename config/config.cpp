@@ -22,6 +22,15 @@ void simply_parse(config* c) {
     c->symtable = static_cast<char>(m[img::kSymtable]);
 }
 
+int16 settle_symbol_table(char& table) {
+    SymbolTable kind = symbol_table_kind(table);
+    if (kind == SymbolTable::kInvalid) {
+        table = '/';
+        kind = SymbolTable::kPrimary;
+    }
+    return static_cast<int16>(kind);
+}
+
 void load_default(config& c) {
     c.cmsg[0] = kMarker;
     std::size_t i = 1;

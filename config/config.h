@@ -51,6 +51,34 @@ constexpr int16 kFlagPttLow = 0x02;
 constexpr int16 kFlagJex = 0x04;
 constexpr int16 kFlagTwoChannels = 0x08;
 
+// The symbol table byte (image byte 21): '/' the primary table, '\' the alternate table, a
+// digit or capital letter an overlay on an alternate-table symbol. Any other byte names no
+// table.
+enum class SymbolTable : int16 { kPrimary = 0, kAlternate = 1, kOverlay = 2, kInvalid = -1 };
+
+constexpr SymbolTable symbol_table_kind(char t) {
+    if (t == '/') return SymbolTable::kPrimary;
+    if (t == '\\') return SymbolTable::kAlternate;
+    if ((t >= '0' && t <= '9') || (t >= 'A' && t <= 'Z')) return SymbolTable::kOverlay;
+    return SymbolTable::kInvalid;
+}
+
+// symHL of a table byte. A byte that names no table becomes '/', so that what the screen
+// shows is what the device holds after a write and what the next read gives.
+int16 settle_symbol_table(char& table);
+
+// TX delays are typed in units of 10 ms and held in sync characters of 20/3 ms. Typed
+// units become sync characters by this factor, rounded up; below 170 units, where the
+// result still fits a byte, it gives what 1.5 gives.
+constexpr double kSyncPerTenMs = 1.499999;
+constexpr int kSyncMsNumerator = 20;
+constexpr int kSyncMsDenominator = 3;
+
+// A delay in sync characters as the screen shows it, in whole milliseconds.
+constexpr int sync_to_ms(int16 sync_chars) {
+    return sync_chars * kSyncMsNumerator / kSyncMsDenominator;
+}
+
 constexpr std::size_t kImageSize = 200;
 constexpr std::size_t kTextSize = 200;
 

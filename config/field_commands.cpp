@@ -81,17 +81,9 @@ void MYS_command(Edit e) {
         char t = token[1];
         if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 'a' + 'A');
         h.symtable = t;
-        auto code = static_cast<byte>(t);
-        if (t == '/') {
-            e.st.symHL = 0;
-        } else if (t == '\\') {
-            e.st.symHL = 1;
-        } else if (code >= 1 && code <= 127) {
-            e.st.symHL = 2;
-        } else {
-            e.st.symHL = 0;
-            h.symtable = '/';
-        }
+        // The reader's rule: a table the device does not take becomes '/' now, not at the
+        // next read.
+        e.st.symHL = settle_symbol_table(h.symtable);
     }
     h.cmsg[img::kSymbol] = static_cast<byte>(h.symbol);
     h.cmsg[img::kSymtable] = static_cast<byte>(h.symtable);

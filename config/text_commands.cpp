@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/command_numbers.h"
+#include "config/defaults.h"
 #include "config/edit.h"
 
 namespace zuv {
@@ -97,14 +98,15 @@ void MODE_command(Edit e) {
     e.st.zuv_or_jex = now;
     if (now == was) return;
     config& h = e.hw();
-    e.store(h.beacon, img::kBeacon, 0), e.mark(kCmdB);
-    e.store(h.morse, img::kMorse, 0), e.mark(kCmdCW);
-    e.store(h.dtime0, img::kPer, 1), e.mark(kCmdPER);
-    e.store(h.posit, img::kPosit, 60), e.mark(kCmdPOS);
-    e.store(h.auto1, img::kAuto, 4), e.mark(kCmdAUTO);
-    e.store(h.quiet1, img::kQuiet, 2), e.mark(kCmdQUIET);
-    e.store(h.tele, img::kTele, now ? 10 : 60), e.mark(kCmdTELE);
-    std::memcpy(&h.cmsg[img::kFilter], "GPRMC", img::kFilterLen), e.mark(kCmdSTR);
+    const TypeDefaults& d = type_defaults(now);
+    e.store(h.beacon, img::kBeacon, d.beacon), e.mark(kCmdB);
+    e.store(h.morse, img::kMorse, d.morse), e.mark(kCmdCW);
+    e.store(h.dtime0, img::kPer, d.dtime0), e.mark(kCmdPER);
+    e.store(h.posit, img::kPosit, d.posit), e.mark(kCmdPOS);
+    e.store(h.auto1, img::kAuto, d.auto1), e.mark(kCmdAUTO);
+    e.store(h.quiet1, img::kQuiet, d.quiet1), e.mark(kCmdQUIET);
+    e.store(h.tele, img::kTele, d.tele), e.mark(kCmdTELE);
+    std::memcpy(&h.cmsg[img::kFilter], d.filter, img::kFilterLen), e.mark(kCmdSTR);
     int16 flags =
         now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
     e.store(h.flag1, img::kFlags, flags);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/defaults.h"
 #include "config/edit.h"
 #include "config/number.h"
 
@@ -15,13 +16,17 @@ enum class Only { kBoth, kZuv, kJex };
 struct Interval {
     int16 config::*member;
     int pos;
-    int16 fallback;  // with no argument
+    int16 TypeDefaults::*fallback;  // with no argument
     int16 low;
     Only only;
 };
 
 bool applies(const Edit& e, Only only) {
     return only == Only::kBoth || (only == Only::kJex) == e.jex();
+}
+
+const TypeDefaults& defaults(const Edit& e) {
+    return type_defaults(e.st.zuv_or_jex);
 }
 
 // The value of argument k, or the old value when the token holds no number.
@@ -31,7 +36,7 @@ int16 number_or(const Edit& e, int k, int16 old) {
 
 void interval_command(Edit e, const Interval& iv) {
     if (!applies(e, iv.only)) return;
-    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().*iv.member) : iv.fallback;
+    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().*iv.member) : defaults(e).*iv.fallback;
     v = std::clamp<int16>(v, iv.low, kMax);
     if (iv.member == &config::posit && e.jex() && v == 0) v = 1;
     e.store(e.hw().*iv.member, iv.pos, v);
@@ -40,12 +45,12 @@ void interval_command(Edit e, const Interval& iv) {
 
 // A delay in units of 10 ms to sync characters of 20/3 ms, rounded up.
 int16 sync_chars(int16 tens_of_ms) {
-    double v = std::ceil(static_cast<double>(tens_of_ms) * 1.499999);
+    double v = std::ceil(static_cast<double>(tens_of_ms) * kSyncPerTenMs);
     return static_cast<int16>(std::clamp(v, 0.0, static_cast<double>(kMax)));
 }
 
-void delay_command(Edit e, int16 config::*member, int pos, int16 fallback) {
-    int16 v = fallback;
+void delay_command(Edit e, int16 config::*member, int pos, int16 TypeDefaults::*fallback) {
+    int16 v = defaults(e).*fallback;
     if (e.line.has_arg()) {
         auto n = read_int(e.line.arg(1));
         v = n ? sync_chars(*n) : e.hw().*member;
@@ -61,33 +66,31 @@ void store_flags(Edit& e) {
 }  // namespace
 
 void B_command(Edit e) {
-    interval_command(e, {&config::beacon, img::kBeacon, 0, 0, Only::kBoth});
+    interval_command(e, {&config::beacon, img::kBeacon, &TypeDefaults::beacon, 0, Only::kBoth});
 }
 void CW_command(Edit e) {
-    interval_command(e, {&config::morse, img::kMorse, 0, 0, Only::kZuv});
+    interval_command(e, {&config::morse, img::kMorse, &TypeDefaults::morse, 0, Only::kZuv});
 }
 void PER_command(Edit e) {
-    interval_command(e, {&config::dtime0, img::kPer, 1, 1, Only::kBoth});
+    interval_command(e, {&config::dtime0, img::kPer, &TypeDefaults::dtime0, 1, Only::kBoth});
 }
 void POS_command(Edit e) {
-    interval_command(e, {&config::posit, img::kPosit, 60, 0, Only::kBoth});
+    interval_command(e, {&config::posit, img::kPosit, &TypeDefaults::posit, 0, Only::kBoth});
 }
 void AUTO_command(Edit e) {
-    interval_command(e, {&config::auto1, img::kAuto, 4, 0, Only::kJex});
+    interval_command(e, {&config::auto1, img::kAuto, &TypeDefaults::auto1, 0, Only::kJex});
 }
 void QUIET_command(Edit e) {
-    interval_command(e, {&config::quiet1, img::kQuiet, 2, 0, Only::kJex});
+    interval_command(e, {&config::quiet1, img::kQuiet, &TypeDefaults::quiet1, 0, Only::kJex});
 }
 
 void TELE_command(Edit e) {
     config& h = e.hw();
     if (!e.line.has_arg()) {
+        h.tele = defaults(e).tele;
         if (e.jex()) {
-            h.tele = 10;
             h.flag1 = static_cast<int16>(h.flag1 & ~kFlagTwoChannels);
             e.st.ad25 = 5;
-        } else {
-            h.tele = 60;
         }
     } else {
         if (e.line.tokens.num_tok >= 3 && e.jex()) {
@@ -105,12 +108,12 @@ void TELE_command(Edit e) {
 }
 
 void TXD_command(Edit e) {
-    delay_command(e, &config::txsync, img::kTxsync, 32);
+    delay_command(e, &config::txsync, img::kTxsync, &TypeDefaults::txsync);
 }
 
 void TXDP_command(Edit e) {
     if (!e.jex()) return;
-    delay_command(e, &config::txdp, img::kTxdp, 15);
+    delay_command(e, &config::txdp, img::kTxdp, &TypeDefaults::txdp);
 }
 
 void PTT_command(Edit e) {

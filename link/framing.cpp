@@ -38,6 +38,15 @@ const Message& attention_message() {
     return m;
 }
 
+std::string message_name(std::span<const byte> frame) {
+    if (frame.empty()) return "nothing";
+    if (frame[0] == '$') return "GPS test sentence";
+    if (frame[0] != kMarker || frame.size() < 2) return "bytes";
+    for (const auto& n : msg::kNames)
+        if (n.type == frame[1]) return n.name;
+    return "unknown message";
+}
+
 byte checksum(std::span<const byte> type_and_body) {
     // The sum runs over signed bytes in 16 bits; only its low 8 bits count.
     int16 crc = 0;
@@ -121,17 +130,7 @@ int16 announced_hops(const config& c, bool jex, int last) {
 void derive_image_facts(config* c, ConfigState& st) {
     auto& m = c->cmsg;
     st.ad25 = (c->flag1 & kFlagTwoChannels) ? 2 : 5;
-    char t = c->symtable;
-    if (t == '/') {
-        st.symHL = 0;
-    } else if (t == '\\') {
-        st.symHL = 1;
-    } else if ((t >= '0' && t <= '9') || (t >= 'A' && t <= 'Z')) {
-        st.symHL = 2;
-    } else {
-        st.symHL = 0;
-        c->symtable = '/';
-    }
+    st.symHL = settle_symbol_table(c->symtable);  // byte 21 keeps what came
     st.num_hops = announced_hops(*c, st.zuv_or_jex == 1, static_cast<int>(kImageSize) - 2);
     // The chain as VIA writes it: 1 or 3 in byte 29, 1 between hops, 0 on the last.
     for (int k = 1; k < st.num_hops; ++k) m[cont_byte(k)] = 1;

@@ -5,7 +5,9 @@
 // 0xFF. On the wire the end marker is replaced by a checksum byte, the negated 8-bit sum of
 // type and body, and "**". Replies carry no framing: a configuration reply is whole when its
 // image reaches the continuation byte of its last hop, a text reply has no end of its own.
+#include <array>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +29,29 @@ constexpr byte kMorseRequest = 0x06;
 constexpr byte kInit = 0x07;
 constexpr byte kBlank = 0x09;
 constexpr byte kAttention = 0x0F;
+
+struct Named {
+    byte type;
+    const char* name;
+};
+// The names of the message types, as the line trace and zuvsim's log show them.
+inline constexpr std::array<Named, 10> kNames = {{
+    {kReset, "reset message"},
+    {kImage, "image message"},
+    {kBeaconText, "beacon text message"},
+    {kMorseText, "CW ID text message"},
+    {kRead, "read request"},
+    {kBeaconRequest, "beacon text request"},
+    {kMorseRequest, "CW ID text request"},
+    {kInit, "init message"},
+    {kBlank, "blank message"},
+    {kAttention, "attention message"},
+}};
 }  // namespace msg
+
+// The name of the message a frame carries ("read request", "image message", "GPS test
+// sentence", ...).
+std::string message_name(std::span<const byte> frame);
 
 // Never defined and not constexpr: reaching it while a Message is built is the
 // compile-time error of a body that does not fit.

@@ -3,39 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/framing.h"
 #include "platform/clock.h"
 
 namespace zuv {
-
-std::string message_name(std::span<const byte> frame) {
-    if (frame.empty()) return "nothing";
-    if (frame[0] == '$') return "GPS test sentence";
-    if (frame[0] != kMarker || frame.size() < 2) return "bytes";
-    switch (frame[1]) {
-        case 0x00:
-            return "reset message";
-        case 0x01:
-            return "image message";
-        case 0x02:
-            return "beacon text message";
-        case 0x03:
-            return "CW ID text message";
-        case 0x04:
-            return "read request";
-        case 0x05:
-            return "beacon text request";
-        case 0x06:
-            return "CW ID text request";
-        case 0x07:
-            return "init message";
-        case 0x09:
-            return "blank message";
-        case 0x0F:
-            return "attention message";
-        default:
-            return "unknown message";
-    }
-}
 
 bool Trace::open(const std::string& path, std::string* why) {
     file_ = std::fopen(path.c_str(), "a");

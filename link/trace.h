@@ -10,9 +10,6 @@
 
 namespace zuv {
 
-// The name of the message a frame carries ("read request", "image message", ...).
-std::string message_name(std::span<const byte> frame);
-
 class Trace {
   public:
     // Appends to path; false, with the reason in *why, when it cannot be opened.

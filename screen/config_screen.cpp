@@ -160,10 +160,10 @@ void Drawer::beacon_text() {
 void Drawer::intervals() {
     const config& c = c_;
     label("  TXDelay [n]*10 msec", kCmdTXD);
-    con_.cprintf("%d milliseconds\n\r", c.txsync * 20 / 3);
+    con_.cprintf("%d milliseconds\n\r", sync_to_ms(c.txsync));
     if (jex_) {
         label("  TXDP [n]*10 msec", kCmdTXDP);
-        con_.cprintf("%d milliseconds\n\r", c.txdp * 20 / 3);
+        con_.cprintf("%d milliseconds\n\r", sync_to_ms(c.txdp));
     }
     label("  PERiod [n]*1 sec", kCmdPER);
     number(c.dtime0);

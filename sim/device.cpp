@@ -1,19 +1,26 @@
 #include "sim/device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
 
-#include "link/trace.h"
+#include "config/config.h"
+#include "config/defaults.h"
+#include "link/framing.h"
 
 namespace sim {
 namespace {
 
-constexpr std::uint8_t kMarker = 0xFF;
+using zuv::kMarker;
+namespace img = zuv::img;
+namespace msg = zuv::msg;
 
-const Bytes kDefaultImage = {0xFF, 0x01, 0x41, 0x50, 0x04, 0x02, 0x20, 0x01, 0x06, 0x00, 0x00,
-                             0x02, 0x3C, 0x00, 0x0F, 0x47, 0x50, 0x52, 0x4D, 0x43, 0x2F, 0x2F,
-                             0x4E, 0x4F, 0x43, 0x41, 0x4C, 0x4C, 0x00, 0x00, 0xFF};
+// The console's default image, from its start byte through its end marker.
+Bytes default_image() {
+    auto end = std::find(zuv::cfg.begin() + 1, zuv::cfg.end(), kMarker);
+    return Bytes(zuv::cfg.begin(), end + 1);
+}
 
 std::string hex(const std::string& s) {
     std::string out;
@@ -50,17 +57,18 @@ bool frame_complete(const Bytes& p) {
 
 Eeprom default_eeprom(Type type) {
     Eeprom e;
-    e.image = kDefaultImage;
+    e.image = default_image();
     if (type == Type::kZuv) {
-        e.image[8] = 0x02;  // ZUV module, PTT active low
-        e.image[11] = 60;   // TELE 60
+        e.image[img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagJex);
+        // what MODE gives the console's default on the ZUV module
+        e.image[img::kTele] = static_cast<std::uint8_t>(zuv::type_defaults(0).tele);
     }
     return e;
 }
 
 std::string to_text(const Eeprom& e) {
-    std::string img(e.image.begin(), e.image.end());
-    return "image " + hex(img) + "\nbeacon " + hex(e.beacon) + "\nmorse " + hex(e.morse) + "\n";
+    std::string image(e.image.begin(), e.image.end());
+    return "image " + hex(image) + "\nbeacon " + hex(e.beacon) + "\nmorse " + hex(e.morse) + "\n";
 }
 
 std::optional<Eeprom> from_text(const std::string& text) {
@@ -112,8 +120,8 @@ Bytes Device::config_reply() const {
     // 'A' 'P' and the image from byte 4 up to its end marker, however short the image that
     // an image message left.
     Bytes r = {'A', 'P'};
-    const Bytes& img = eeprom_.image;
-    for (std::size_t i = 4; i < img.size() && img[i] != kMarker; ++i) r.push_back(img[i]);
+    const Bytes& image = eeprom_.image;
+    for (std::size_t i = 4; i < image.size() && image[i] != kMarker; ++i) r.push_back(image[i]);
     return r;
 }
 
@@ -128,26 +136,26 @@ Bytes Device::answer(const Frame& f, bool* burst) {
     if (!f.checksum_ok || f.bytes[0] == '$') return {};
     std::uint8_t type = f.bytes[1];
     Bytes body(f.bytes.begin() + 2, f.bytes.end() - 3);
-    command_mode_ = type != 0x00;
+    command_mode_ = type != msg::kReset;
     if (fault_ == Fault::kSilent) return {};
     switch (type) {
-        case 0x01: {
-            Bytes img = {kMarker, 0x01};
-            img.insert(img.end(), body.begin(), body.end());
-            img.push_back(kMarker);
-            eeprom_.image = img;
+        case msg::kImage: {
+            Bytes image = {kMarker, msg::kImage};
+            image.insert(image.end(), body.begin(), body.end());
+            image.push_back(kMarker);
+            eeprom_.image = image;
             dirty_ = true;
             return {};
         }
-        case 0x02:
+        case msg::kBeaconText:
             eeprom_.beacon.assign(body.begin(), body.end());
             dirty_ = true;
             return {};
-        case 0x03:
+        case msg::kMorseText:
             eeprom_.morse.assign(body.begin(), body.end());
             dirty_ = true;
             return {};
-        case 0x04: {
+        case msg::kRead: {
             if (fault_ == Fault::kAnswerSecond && reads_++ == 0) return {};
             Bytes r = config_reply();
             if (fault_ == Fault::kGarbage) {
@@ -161,11 +169,11 @@ Bytes Device::answer(const Frame& f, bool* burst) {
             }
             return r;
         }
-        case 0x05:
+        case msg::kBeaconRequest:
             return text_reply(eeprom_.beacon);
-        case 0x06:
+        case msg::kMorseRequest:
             return text_reply(eeprom_.morse);
-        case 0x07:
+        case msg::kInit:
             eeprom_ = default_eeprom(Type::kJex);
             dirty_ = true;
             return {};

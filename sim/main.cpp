@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "link/framing.h"
 #include "platform/clock.h"
 #include "platform/pty.h"
 #include "sim/adapter.h"
@@ -176,6 +177,11 @@ void Simulator::drop_chatter() {
     tx_free_us_ = out_.empty() ? 0 : out_.back().line_us;
 }
 
+bool text_request(const sim::Frame& f) {
+    if (!f.checksum_ok || f.bytes[0] != zuv::kMarker) return false;
+    return f.bytes[1] == zuv::msg::kBeaconRequest || f.bytes[1] == zuv::msg::kMorseRequest;
+}
+
 void Simulator::take_input() {
     std::uint8_t buf[512];
     std::size_t n = line_.read_some(buf, sizeof buf);
@@ -189,9 +195,8 @@ void Simulator::take_input() {
             bool burst = false;
             sim::Bytes reply = dev_.answer(f, &burst);
             if (dev_.command_mode()) drop_chatter();
-            bool text = f.name.find("text request") != std::string::npos;
             queue(reply, rx_line_us_ + opt_.late_ms * 1000LL, burst,
-                  text ? "text reply" : "config reply");
+                  text_request(f) ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
         }
     }

@@ -217,6 +217,31 @@ TEST(ReceiveAndParse, IncompleteRepliesFail) {
     }
 }
 
+// The names the line trace and zuvsim's log give each frame.
+TEST(Framing, MessagesByName) {
+    struct Case {
+        Bytes message;
+        const char* name;
+    } cases[] = {
+        {{0xFF, 0x00, 0xFF}, "reset message"},
+        {{0xFF, 0x01, 'A', 'P', 0xFF}, "image message"},
+        {{0xFF, 0x02, 'h', 0xFF}, "beacon text message"},
+        {{0xFF, 0x03, 'h', 0xFF}, "CW ID text message"},
+        {{0xFF, 0x04, 0xFF}, "read request"},
+        {{0xFF, 0x05, 0xFF}, "beacon text request"},
+        {{0xFF, 0x06, 0xFF}, "CW ID text request"},
+        {{0xFF, 0x07, 0xFF}, "init message"},
+        {{0xFF, 0x08, 0xFF}, "unknown message"},
+        {{0xFF, 0x09, 0xFF}, "blank message"},
+        {{0xFF, 0x0F, 0xFF}, "attention message"},
+        {{'$', 'G', 'P', '*', 0xFF}, "GPS test sentence"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(message_name(frame_of(c.message)), c.name);
+    }
+}
+
 TEST(ReceiveAndParse, DefaultImageAndDerivedValues) {
     config dflt;
     load_default(dflt);
@@ -234,8 +259,8 @@ TEST(ReceiveAndParse, SymbolTable) {
         byte table;
         int hl;
         char after;
-    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'},
-                 {'7', 2, '7'}, {'a', 0, '/'},   {0xC8, 0, '/'}};
+    } cases[] = {{'/', 0, '/'}, {'\\', 1, '\\'}, {'A', 2, 'A'}, {'7', 2, '7'},
+                 {'a', 0, '/'}, {0xC8, 0, '/'},  {'!', 0, '/'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         config img;

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "config/config.h"
+#include "link/framing.h"
+#include "screen/config_screen.h"
 #include "tests/support/session_fixture.h"
 
 namespace zuv {
@@ -307,7 +309,9 @@ TEST(FieldCommands, SymbolAndFilter) {
         {"MYS >/", true, {"MYS >/"}, sym('>', '/', 0)},
         {"MYS k\\", true, {"MYS k\\"}, sym('k', '\\', 1)},
         {"MYS #a", true, {"MYS #a"}, sym('#', 'A', 2)},
-        {"MYS #-", true, {"MYS #-"}, sym('#', '-', 2)},
+        {"MYS #- names no table", true, {"MYS #-"}, sym('#', '/', 0)},
+        {"MYS >! names no table", true, {"MYS >!"}, sym('>', '/', 0)},
+        {"MYS 07 digit overlay", true, {"MYS 07"}, sym('0', '7', 2)},
         {"MYS x", true, {"MYS x"}, sym('x', '/', 0)},
         {"MYS x and a high byte", true, {"MYS x\xe9"}, sym('x', '/', 0)},
         {"STR gp", false, {"STR gp"}, str("GP???")},
@@ -315,6 +319,35 @@ TEST(FieldCommands, SymbolAndFilter) {
         {"STR gprmcx", false, {"STR gprmcx"}, str("GPRMC")},
         {"STR alone", false, {"STR gp", "STR"}, str("GPRMC")},
     });
+}
+
+// The symbol row that MYS leaves is the row that a read of the image it wrote gives back,
+// whatever the table character.
+TEST(FieldCommands, SymbolShownIsWhatTheNextReadGives) {
+    auto symbol_row = [](SessionFixture& f) {
+        display_config(f.con, ScreenInputs{f.s.st, 1, 0, 0}, &f.s.st.hardware);
+        for (int r = 1; r <= 25; ++r) {
+            std::string text = f.con.screen().row_text(r);
+            if (text.find("MYSymbol") != std::string::npos) return text;
+        }
+        return std::string();
+    };
+    for (int code = 1; code < 256; ++code) {
+        char t = static_cast<char>(code);
+        if (std::strchr(" \t\n,", t)) continue;  // these end the token
+        SCOPED_TRACE(code);
+        auto f = SessionFixture::offline(false);
+        f->run(std::string("MYS x") + t);
+        std::string edited = symbol_row(*f);
+        ASSERT_NE(edited.find("MYSymbol"), std::string::npos);
+        ConfigState& st = f->s.st;
+        std::vector<byte> reply = {'A', 'P'};
+        for (int i = 4; i < img::end_marker(st.num_hops); ++i) reply.push_back(at(st, i));
+        int16 failure = 1;
+        parse_config_reply(reply, &st.hardware, st, failure);
+        ASSERT_EQ(failure, 0);
+        EXPECT_EQ(symbol_row(*f), edited);
+    }
 }
 
 TEST(TextCommands, BeaconText) {
@@ -443,6 +476,27 @@ TEST(ModeCommand, SwitchesAndResets) {
     EXPECT_EQ(st.hardware.tele, 60);
     EXPECT_FALSE(st.hardware.flag1 & kFlagJex);
     expect_mirrors(st);
+}
+
+// MODE resets each parameter to what its command takes with no argument on the new type.
+TEST(ModeCommand, ResetsToTheNoArgumentValues) {
+    const char* no_arg[] = {"B", "CW", "PER", "POS", "AUTO", "QUIET", "TELE", "STR"};
+    for (bool jex : {false, true}) {
+        SCOPED_TRACE(jex);
+        auto f = SessionFixture::offline(!jex);
+        for (const char* line :
+             {"B 9", "CW 9", "PER 9", "POS 9", "AUTO 9", "QUIET 9", "TELE 9", "STR gpgga"})
+            f->run(line);
+        f->run(jex ? "MODE jex" : "MODE zuv");
+        const config after_mode = f->s.st.hardware;
+        for (const char* line :
+             {"B 7", "CW 7", "PER 7", "POS 7", "AUTO 7", "QUIET 7", "TELE 7", "STR gpgsv"})
+            f->run(line);
+        for (const char* line : no_arg) f->run(line);
+        const config& h = f->s.st.hardware;
+        EXPECT_EQ(h.cmsg, after_mode.cmsg);
+        EXPECT_EQ(h.tele, jex ? 10 : 60);
+    }
 }
 
 }  // namespace

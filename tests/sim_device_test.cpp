@@ -3,6 +3,7 @@
 
 #include "link/framing.h"
 #include "sim/device.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
@@ -60,6 +61,19 @@ TEST(SimDevice, LineNoiseNeverStopsIt) {
         ASSERT_GE(reply.size(), 2u);
         EXPECT_EQ(reply[0], 'A');
         EXPECT_EQ(reply[1], 'P');
+    }
+}
+
+// The device's factory image is the console's default image: as it is on the JEX encoder
+// (what INIT gives), and on the ZUV module as MODE switches the console's default there.
+TEST(SimDevice, FactoryImageIsTheConsolesDefault) {
+    for (bool jex : {true, false}) {
+        SCOPED_TRACE(jex);
+        auto f = testing_support::SessionFixture::offline(true);
+        if (!jex) f->run("MODE zuv");
+        const auto& m = f->s.st.hardware.cmsg;
+        Bytes console(m.begin(), m.begin() + zuv::img::end_marker(0) + 1);
+        EXPECT_EQ(sim::default_eeprom(jex ? sim::Type::kJex : sim::Type::kZuv).image, console);
     }
 }
 
