@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "config/command_numbers.h"
 #include "platform/types.h"
 
 namespace zuv {
@@ -117,7 +118,8 @@ struct ConfigState {
     int16 cflag = 0;
     int16 bflag = 0;
     int16 mflag = 0;
-    std::array<int16, 30> changed{};
+    // One change mark per command number; there is no command 0.
+    std::array<int16, kCommandCount + 1> changed{};
     int16 zuv_or_jex = 0;  // 0 ZUV module, 1 JEX encoder
     int16 ad25 = 5;
     int16 symHL = 0;  // 0 primary, 1 alternate, 2 overlay

@@ -1,6 +1,7 @@
 #include "console/commands.h"
 
 #include <array>
+#include <iterator>
 
 #include "config/edit.h"
 #include "console/command_table.h"
@@ -18,39 +19,62 @@ void edit(Session& s) {
     F(Edit{s.st, s.line, s.con});
 }
 
-std::array<Handler, kCommandCount + 1> make_handlers() {
-    std::array<Handler, kCommandCount + 1> h{};
-    h[kCmdB] = edit<B_command>;
-    h[kCmdBT] = edit<BT_command>;
-    h[kCmdTXDP] = edit<TXDP_command>;
-    h[kCmdKESTRAN] = KESTRAN_command;
-    h[kCmdCW] = edit<CW_command>;
-    h[kCmdCWI] = edit<CWI_command>;
-    h[kCmdDISP] = DISP_command;
-    h[kCmdGPS] = GPS_command;
-    h[kCmdH] = H_command;
-    h[kCmdINIT] = INIT_command;
-    h[kCmdMYC] = edit<MYC_command>;
-    h[kCmdMYS] = edit<MYS_command>;
-    h[kCmdPER] = edit<PER_command>;
-    h[kCmdPERM] = PERM_cmd;
-    h[kCmdPOS] = edit<POS_command>;
-    h[kCmdPTT] = edit<PTT_command>;
-    h[kCmdQ] = Q_command;
-    h[kCmdRESET] = RESET_command;
-    h[kCmdTELE] = edit<TELE_command>;
-    h[kCmdTXD] = edit<TXD_command>;
-    h[kCmdVIA] = edit<VIA_command>;
-    h[kCmdAUTO] = edit<AUTO_command>;
-    h[kCmdMODE] = edit<MODE_command>;
-    h[kCmdQUIET] = edit<QUIET_command>;
-    h[kCmdBLINK] = BLINK_command;
-    h[kCmdCOM] = COM_command;
-    h[kCmdSTR] = edit<STR_command>;
+struct Binding {
+    Command number;
+    Handler run;
+};
+
+// The handler column of the command table.
+constexpr Binding kBindings[] = {
+    {kCmdB, edit<B_command>},
+    {kCmdBT, edit<BT_command>},
+    {kCmdTXDP, edit<TXDP_command>},
+    {kCmdKESTRAN, KESTRAN_command},
+    {kCmdCW, edit<CW_command>},
+    {kCmdCWI, edit<CWI_command>},
+    {kCmdDISP, DISP_command},
+    {kCmdGPS, GPS_command},
+    {kCmdH, H_command},
+    {kCmdINIT, INIT_command},
+    {kCmdMYC, edit<MYC_command>},
+    {kCmdMYS, edit<MYS_command>},
+    {kCmdPER, edit<PER_command>},
+    {kCmdPERM, PERM_cmd},
+    {kCmdPOS, edit<POS_command>},
+    {kCmdPTT, edit<PTT_command>},
+    {kCmdQ, Q_command},
+    {kCmdRESET, RESET_command},
+    {kCmdTELE, edit<TELE_command>},
+    {kCmdTXD, edit<TXD_command>},
+    {kCmdVIA, edit<VIA_command>},
+    {kCmdAUTO, edit<AUTO_command>},
+    {kCmdMODE, edit<MODE_command>},
+    {kCmdQUIET, edit<QUIET_command>},
+    {kCmdBLINK, BLINK_command},
+    {kCmdCOM, COM_command},
+    {kCmdSTR, edit<STR_command>},
+};
+
+// Checked by number: under the sanitizers a function's address is no constant to compare.
+constexpr bool every_row_bound_once() {
+    for (const CommandRow& r : kCommands) {
+        int bindings = 0;
+        for (const Binding& b : kBindings) bindings += b.number == r.number;
+        if (bindings != 1) return false;
+    }
+    return std::size(kBindings) == std::size(kCommands);
+}
+static_assert(every_row_bound_once(), "a handler for every row of the command table");
+
+using Handlers = std::array<Handler, kCommandCount + 1>;
+
+constexpr Handlers make_handlers() {
+    Handlers h{};
+    for (const Binding& b : kBindings) h[static_cast<std::size_t>(b.number)] = b.run;
     return h;
 }
 
-const std::array<Handler, kCommandCount + 1> kHandlers = make_handlers();
+constexpr Handlers kHandlers = make_handlers();
 
 }  // namespace
 

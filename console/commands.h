@@ -6,7 +6,7 @@ namespace zuv {
 
 struct Session;
 
-// Runs command fn (1 to 27) on the session and returns to the loop.
+// Runs command fn (1 to kCommandCount) on the session and returns to the loop.
 void run_command(Session& s, int16 fn);
 
 }  // namespace zuv

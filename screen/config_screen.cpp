@@ -1,5 +1,6 @@
 #include "screen/config_screen.h"
 
+#include <string>
 #include <string_view>
 
 #include "config/command_numbers.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int kValueCol = 35;
 constexpr int kTimeCol = 50;
+constexpr std::string_view kSecondRow = "P";
 
 class Drawer {
   public:
@@ -216,16 +218,28 @@ void Drawer::intervals() {
     if (c.quiet1 != 0) mmss(5L * c.quiet1);
 }
 
+// The keywords the device type lists, in the table's order, on two rows: the second starts
+// at the first keyword from P on.
 void Drawer::command_list() {
     blinky(con_, in_.blink_opt, 0);
     con_.cputs("\n\n\rAllowed commands (\"H <cmd>\" for context help):\n\r");
-    if (jex_) {
-        con_.cputs("  AUTO, B, BLINK, BT, COM, DISP, GPS, H, INIT, MODE, MYC, MYS,\n\r");
-        con_.cputs("  PER, PERM, PTT, Q, QUIET, RESET, TELE, TXD, TXDP, VIA\n\n\r");
-    } else {
-        con_.cputs("  B, BLINK, BT, COM, CW, CWI, DISP, GPS, H, INIT, MODE, MYC, MYS,\n\r");
-        con_.cputs("  PER, PERM, POS, PTT, Q, RESET, STR, TELE, TXD, VIA\n\n\r");
+    const Listed type = jex_ ? kListedJex : kListedZuv;
+    std::string rows;
+    bool second = false;
+    for (const CommandRow& r : kCommands) {
+        if (!(r.listed & type)) continue;
+        if (rows.empty()) {
+            rows = "  ";
+        } else if (!second && std::string_view(r.keyword) >= kSecondRow) {
+            second = true;
+            rows += ",\n\r  ";
+        } else {
+            rows += ", ";
+        }
+        rows += r.keyword;
     }
+    rows += "\n\n\r";
+    con_.cputs(rows.c_str());
 }
 
 void Drawer::draw() {

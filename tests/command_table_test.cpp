@@ -22,6 +22,23 @@ TEST(FunctionNumber, ExactMatchOnly) {
         {"COM", 26},
         {"TXDP", 3},
         {"AUTO", 22},
+        // the other keywords, so that every number is pinned
+        {"CW", 5},
+        {"CWI", 6},
+        {"DISP", 7},
+        {"GPS", 8},
+        {"INIT", 10},
+        {"MYC", 11},
+        {"MYS", 12},
+        {"POS", 15},
+        {"PTT", 16},
+        {"Q", 17},
+        {"RESET", 18},
+        {"TELE", 19},
+        {"TXD", 20},
+        {"VIA", 21},
+        {"MODE", 23},
+        {"QUIET", 24},
         // no match: empty, the end entry, lower case, a prefix, extra characters
         {"", 0},
         {"*", 0},
@@ -36,14 +53,19 @@ TEST(FunctionNumber, ExactMatchOnly) {
     }
 }
 
+// Every keyword and alias of the table finds its own row, and every number has a row.
 TEST(FunctionNumber, EveryNumberHasAKeyword) {
     bool seen[kCommandCount + 1] = {};
-    for (int i = 0; p1[i][0] != '*'; ++i) {
-        int16 n = function_number(p1[i]);
-        ASSERT_GE(n, 1);
-        ASSERT_LE(n, kCommandCount);
-        seen[n] = true;
-    }
+    for (const CommandRow& r : kCommands)
+        for (const char* word : {r.keyword, r.alias}) {
+            if (!word) continue;
+            SCOPED_TRACE(word);
+            int16 n = function_number(word);
+            ASSERT_GE(n, 1);
+            ASSERT_LE(n, kCommandCount);
+            EXPECT_EQ(n, r.number);
+            seen[n] = true;
+        }
     for (int n = 1; n <= kCommandCount; ++n) EXPECT_TRUE(seen[n]) << n;
 }
 

@@ -91,7 +91,7 @@ TEST(HelpPages, HeadersDevicesAndLayout) {
 TEST(HelpPages, EveryNumberButKestranHasAPage) {
     for (int16 n = 1; n <= kCommandCount; ++n) EXPECT_EQ(help_page(n, 0).empty(), n == 4) << n;
     EXPECT_TRUE(help_page(0, 0).empty());
-    EXPECT_TRUE(help_page(28, 0).empty());
+    EXPECT_TRUE(help_page(kCommandCount + 1, 0).empty());
 }
 
 std::string body_of(int16 fn, int16 type) {
