@@ -31,9 +31,7 @@ Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
 
 void Edit::wait_key(const char* message) {
     con.cputs(message);
-    con.cputs("Press any key to continue ... ");
-    con.discard_keys();
-    con.getch();
+    con.press_any_key();
 }
 
 void BT_command(Edit e) {
@@ -64,9 +62,7 @@ void fix_morse(platform::Console& con, char* text) {
     con.cputs("       \"");
     con.put_glyphs(text);
     con.cputs("\"\n\n\r");
-    con.cputs("Press any key to continue ... ");
-    con.discard_keys();
-    con.getch();
+    con.press_any_key();
 }
 
 void CWI_command(Edit e) {

@@ -96,7 +96,7 @@ bool write_confirmed(Session& s) {
         s.con.cputs("\rWrite not confirmed: no answer from the device.\n\r");
     }
     s.st = written;
-    s.press_any_key();
+    s.con.press_any_key();
     return false;
 }
 

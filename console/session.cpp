@@ -69,14 +69,8 @@ void Session::run() {
     while (true) step();
 }
 
-void Session::press_any_key(const char* text) {
-    con.cputs(text);
-    con.discard_keys();
-    con.getch();
-}
-
 void Session::unrecognized() {
-    press_any_key("Unrecognized command.  Press any key to continue ... ");
+    con.press_any_key("Unrecognized command.  Press any key to continue ... ");
 }
 
 void Session::dispatch() {

@@ -149,9 +149,7 @@ int16 COM_find(Transfer t) {
     t.con.cputs("\n\n\rUnable to detect module on either COM port.\n\r");
     t.con.cputs("Ensure device is connected and powered.\n\rUse \"com\" command ");
     t.con.cputs("to select a COM port.\n\n\r");
-    t.con.cputs("Press any key to continue ...  ");
-    t.con.discard_keys();
-    t.con.getch();
+    t.con.press_any_key("Press any key to continue ...  ");
     // The search ends on COM1, so that the port shown and the port open agree.
     t.link.stop();
     t.link.bind(1);

@@ -60,6 +60,12 @@ class Console {
     // code page 437 bytes. Ctrl-D on an empty line throws QuitKey on a terminal, ProgramExit
     // on other input.
     virtual std::string read_line(std::size_t max_len) = 0;
+    // Shows text, discards the keys already waiting and waits for one key.
+    void press_any_key(const char* text = "Press any key to continue ... ") {
+        cputs(text);
+        discard_keys();
+        getch();
+    }
     // Waits ms milliseconds.
     virtual void delay_ms(int ms) = 0;
     // Milliseconds on the clock that delay_ms runs on, from an arbitrary start.
