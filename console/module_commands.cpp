@@ -7,6 +7,7 @@
 
 #include "config/number.h"
 #include "console/command_table.h"
+#include "console/dialogue.h"
 #include "console/session.h"
 #include "link/framing.h"
 #include "screen/help.h"
@@ -179,12 +180,12 @@ void BLINK_command(Session& s) {
 
 void COM_command(Session& s) {
     if (!s.line.has_arg()) {
-        s.comport = COM_find(s.transfer());
+        s.comport = COM_find(s);
         return;
     }
     s.comport = read_int(s.line.arg(1)).value_or(s.comport);
     if (s.comport != 1 && s.comport != 2) s.comport = 1;
-    COM_change(s.transfer(), s.comport);
+    COM_change(s, s.comport);
 }
 
 void Q_command(Session& s) {

@@ -1,14 +1,19 @@
-// The key wait of every message that needs the operator.
+// The operator's side of the link and the edits: the one key wait, and port selection's
+// messages and discards between the steps on the wire.
+#include "console/dialogue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "tests/support/script_console.h"
+#include "tests/support/session_fixture.h"
 
 namespace zuv {
 namespace {
 
+using testing_support::make_device;
 using testing_support::ScriptConsole;
+using testing_support::SessionFixture;
 
 TEST(PressAnyKey, ShowsItsTextDropsWaitingKeysAndTakesOne) {
     struct Case {
@@ -37,6 +42,39 @@ TEST(PressAnyKey, ShowsItsTextDropsWaitingKeysAndTakesOne) {
         for (const auto& row : rows) EXPECT_EQ(row.substr(0, std::strlen(c.shown)), c.shown);
         EXPECT_EQ(con.screen().col(), static_cast<int>(std::strlen(c.shown)) + 1);
     }
+}
+
+bool shows(const platform::Console& con, const std::string& text) {
+    for (int r = 1; r <= platform::ScreenModel::kRows; ++r)
+        if (con.screen().row_text(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Waiting keys go once the port is open and before the attention message; the port is named
+// after the attention message and before the first wait.
+TEST(PortSelection, DiscardsAndTellsBetweenTheStepsOnTheWire) {
+    SessionFixture f(make_device(sim::Type::kZuv), nullptr);
+    struct Seen {
+        int opens;
+        std::size_t frames;
+        bool told;
+    };
+    auto seen = [&] {
+        return Seen{f.com1.opens, f.com1.frames.size(),
+                    shows(f.con, "Reading hardware configuration from COM1 ...  ")};
+    };
+    std::vector<Seen> at_key, at_delay;
+    f.con.before_key = [&] { at_key.push_back(seen()); };
+    f.con.before_delay = [&] { at_delay.push_back(seen()); };
+    f.con.key_ahead('a');
+    EXPECT_EQ(COM_change(f.s, 1), 0);
+    ASSERT_EQ(at_key.size(), 1u);
+    EXPECT_EQ(at_key[0].opens, 1);
+    EXPECT_EQ(at_key[0].frames, 0u);
+    EXPECT_FALSE(at_key[0].told);
+    ASSERT_FALSE(at_delay.empty());
+    EXPECT_EQ(at_delay[0].frames, 1u);  // the attention message
+    EXPECT_TRUE(at_delay[0].told);
 }
 
 }  // namespace
