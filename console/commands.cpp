@@ -4,6 +4,7 @@
 
 #include "config/edit.h"
 #include "console/command_table.h"
+#include "console/dialogue.h"
 #include "console/module_commands.h"
 #include "console/session.h"
 
@@ -13,9 +14,12 @@ namespace {
 using Handler = void (*)(Session&);
 using EditHandler = void (*)(Edit);
 
+// The one place where the console meets the edits: it runs one and tells what it left.
 template <EditHandler F>
 void edit(Session& s) {
-    F(Edit{s.st, s.line, s.con});
+    EditOutcome outcome;
+    F(Edit{s.st, s.line, outcome});
+    tell(s.con, outcome);
 }
 
 std::array<Handler, kCommandCount + 1> make_handlers() {

@@ -27,4 +27,40 @@ int16 COM_find(Session& s) {
     return 1;
 }
 
+namespace {
+
+void tell_replaced_morse(platform::Console& con, const std::string& text) {
+    con.cputs("\n\r   CW ID string is limited to characters with ASCII values\n\r");
+    con.cputs("   in the range (32, 44-90) decimal.  New string as follows:\n\r");
+    con.cputs("       \"");
+    con.put_glyphs(text);
+    con.cputs("\"\n\n\r");
+}
+
+}  // namespace
+
+void tell(platform::Console& con, const EditOutcome& outcome) {
+    using What = EditOutcome::What;
+    switch (outcome.what) {
+        case What::kNothing:
+            return;
+        case What::kNeedsBeacon:
+            con.cputs("Beacon interval (B) must be non-zero to set beacon text (BT).\n\r");
+            break;
+        case What::kBeaconFormat:
+            con.cputs("Command format:  BText <text>\n\r");
+            break;
+        case What::kNeedsMorse:
+            con.cputs("CWid interval (CW) must be non-zero to set CWIdtext.\n\r");
+            break;
+        case What::kMorseFormat:
+            con.cputs("Command format:  CWIdtext <text>\n\r");
+            break;
+        case What::kMorseReplaced:
+            tell_replaced_morse(con, outcome.text);
+            break;
+    }
+    con.press_any_key();
+}
+
 }  // namespace zuv

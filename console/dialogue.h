@@ -1,6 +1,7 @@
 #pragma once
-// The operator's side of what the link reports: its messages and key waits.
+// The operator's side of what the link and the edits report: their messages and key waits.
 #include "config/config.h"
+#include "config/edit.h"
 #include "platform/console.h"
 
 namespace zuv {
@@ -14,5 +15,8 @@ int16 COM_change(Session& s, int16 comport);
 // The port to record as the one in use. With no device on either port it is 1, and COM1
 // is the port left open, once the operator has been told and has pressed a key.
 int16 COM_find(Session& s);
+
+// The message and key wait of what an edit left for the operator, if it left anything.
+void tell(platform::Console& con, const EditOutcome& outcome);
 
 }  // namespace zuv
