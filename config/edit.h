@@ -2,17 +2,33 @@
 // The parameter commands: each edits the record under one rule. A command that does not
 // apply to the device type does nothing; otherwise it computes and clamps the value, stores
 // it in its member and its image byte together, sets its edit flag and marks its item.
-// None of them talks to the device.
+// None of them talks to the device or to the operator: what the operator is to be told is
+// left in the outcome, and the console tells it.
+#include <string>
+
 #include "config/command_line.h"
 #include "config/config.h"
-#include "platform/console.h"
 
 namespace zuv {
+
+// What an edit left for the operator. Only the text commands leave anything.
+struct EditOutcome {
+    enum class What {
+        kNothing,
+        kNeedsBeacon,    // BT refused: the beacon interval is 0
+        kBeaconFormat,   // BT refused: no space on the line
+        kNeedsMorse,     // CWI refused: the CW ID interval is 0
+        kMorseFormat,    // CWI refused: no space on the line
+        kMorseReplaced,  // CWI took its text with the characters it cannot send replaced
+    };
+    What what = What::kNothing;
+    std::string text;  // kMorseReplaced: the text as taken
+};
 
 struct Edit {
     ConfigState& st;
     CommandLine& line;
-    platform::Console& con;
+    EditOutcome& outcome;
 
     config& hw() { return st.hardware; }
     bool jex() const { return st.zuv_or_jex != 0; }
@@ -27,7 +43,7 @@ struct Edit {
         member = value;
         st.hardware.cmsg[static_cast<std::size_t>(pos)] = static_cast<byte>(value & 0xFF);
     }
-    void wait_key(const char* message);
+    void tell(EditOutcome::What what) { outcome.what = what; }
 };
 
 // A byte that would end a message early (0xFF) becomes '?'.
@@ -59,6 +75,7 @@ void read_call_sign(const char* token, byte* entry);
 void BT_command(Edit e);
 void CWI_command(Edit e);
 void MODE_command(Edit e);
-void fix_morse(platform::Console& con, char* text);
+// Blanks every character a CW ID cannot send; true when there was one.
+bool fix_morse(char* text);
 
 }  // namespace zuv

@@ -30,21 +30,14 @@ Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
 
 }  // namespace
 
-void Edit::wait_key(const char* message) {
-    con.cputs(message);
-    con.cputs("Press any key to continue ... ");
-    con.discard_keys();
-    con.getch();
-}
-
 void BT_command(Edit e) {
     config& h = e.hw();
     if (h.beacon == 0) {
-        e.wait_key("Beacon interval (B) must be non-zero to set beacon text (BT).\n\r");
+        e.tell(EditOutcome::What::kNeedsBeacon);
         return;
     }
     if (take_text(e.line, h.btext) == Taken::kNoSpace) {
-        e.wait_key("Command format:  BText <text>\n\r");
+        e.tell(EditOutcome::What::kBeaconFormat);
         return;
     }
     h.btext[kBeaconMax] = '\0';
@@ -52,38 +45,33 @@ void BT_command(Edit e) {
     e.mark(e.line.fn);
 }
 
-void fix_morse(platform::Console& con, char* text) {
+bool fix_morse(char* text) {
     bool replaced = false;
     for (char* p = text; *p; ++p) {
         if (*p == ' ' || (*p >= ',' && *p <= 'Z')) continue;
         *p = ' ';
         replaced = true;
     }
-    if (!replaced) return;
-    con.cputs("\n\r   CW ID string is limited to characters with ASCII values\n\r");
-    con.cputs("   in the range (32, 44-90) decimal.  New string as follows:\n\r");
-    con.cputs("       \"");
-    con.put_glyphs(text);
-    con.cputs("\"\n\n\r");
-    con.cputs("Press any key to continue ... ");
-    con.discard_keys();
-    con.getch();
+    return replaced;
 }
 
 void CWI_command(Edit e) {
     if (e.jex()) return;
     config& h = e.hw();
     if (h.morse == 0) {
-        e.wait_key("CWid interval (CW) must be non-zero to set CWIdtext.\n\r");
+        e.tell(EditOutcome::What::kNeedsMorse);
         return;
     }
     if (take_text(e.line, h.mtext) == Taken::kNoSpace) {
-        e.wait_key("Command format:  CWIdtext <text>\n\r");
+        e.tell(EditOutcome::What::kMorseFormat);
         return;
     }
     upcase(h.mtext.data());
     h.mtext[kMorseMax] = '\0';
-    fix_morse(e.con, h.mtext.data());
+    if (fix_morse(h.mtext.data())) {
+        e.tell(EditOutcome::What::kMorseReplaced);
+        e.outcome.text = h.mtext.data();
+    }
     e.st.mflag = 1;
     e.mark(e.line.fn);
 }

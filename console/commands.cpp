@@ -5,6 +5,7 @@
 
 #include "config/edit.h"
 #include "console/command_table.h"
+#include "console/dialogue.h"
 #include "console/module_commands.h"
 #include "console/session.h"
 
@@ -14,9 +15,12 @@ namespace {
 using Handler = void (*)(Session&);
 using EditHandler = void (*)(Edit);
 
+// The one place where the console meets the edits: it runs one and tells what it left.
 template <EditHandler F>
 void edit(Session& s) {
-    F(Edit{s.st, s.line, s.con});
+    EditOutcome outcome;
+    F(Edit{s.st, s.line, outcome});
+    tell(s.con, outcome);
 }
 
 struct Binding {

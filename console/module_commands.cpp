@@ -7,6 +7,7 @@
 
 #include "config/number.h"
 #include "console/command_table.h"
+#include "console/dialogue.h"
 #include "console/session.h"
 #include "link/framing.h"
 #include "screen/help.h"
@@ -96,7 +97,7 @@ bool write_confirmed(Session& s) {
         s.con.cputs("\rWrite not confirmed: no answer from the device.\n\r");
     }
     s.st = written;
-    s.press_any_key();
+    s.con.press_any_key();
     return false;
 }
 
@@ -179,12 +180,12 @@ void BLINK_command(Session& s) {
 
 void COM_command(Session& s) {
     if (!s.line.has_arg()) {
-        s.comport = COM_find(s.transfer());
+        s.comport = COM_find(s);
         return;
     }
     s.comport = read_int(s.line.arg(1)).value_or(s.comport);
     if (s.comport != 1 && s.comport != 2) s.comport = 1;
-    COM_change(s.transfer(), s.comport);
+    COM_change(s, s.comport);
 }
 
 void Q_command(Session& s) {

@@ -4,6 +4,7 @@
 
 #include "console/command_table.h"
 #include "console/commands.h"
+#include "console/dialogue.h"
 #include "console/module_commands.h"
 #include "console/tokens.h"
 #include "screen/attributes.h"
@@ -28,7 +29,7 @@ void Session::start(const char* port_arg) {
     long port = port_arg ? read_port_argument(port_arg) : -1;
     if (port == 1 || port == 2) {
         comport = static_cast<int16>(port);
-        COM_change(transfer(), comport);
+        COM_change(*this, comport);
     } else {
         comport = -1;
         con.cprintf("Usage:  %s <com>\n\n\r", name.c_str());
@@ -36,7 +37,7 @@ void Session::start(const char* port_arg) {
         con.cprintf("    If an incorrect argument is given, \"%s\" searches both\n\r",
                     name.c_str());
         con.cputs("    COM ports for connection to the module.\n\n\r");
-        comport = COM_find(transfer());
+        comport = COM_find(*this);
     }
     st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
     st.clear_changed();
@@ -69,14 +70,8 @@ void Session::run() {
     while (true) step();
 }
 
-void Session::press_any_key(const char* text) {
-    con.cputs(text);
-    con.discard_keys();
-    con.getch();
-}
-
 void Session::unrecognized() {
-    press_any_key("Unrecognized command.  Press any key to continue ... ");
+    con.press_any_key("Unrecognized command.  Press any key to continue ... ");
 }
 
 void Session::dispatch() {

@@ -40,8 +40,6 @@ struct Session {
     void dispatch();
     // The message of an unrecognised command and its key wait.
     void unrecognized();
-    // "Press any key to continue ... " after waiting keys are discarded.
-    void press_any_key(const char* text = "Press any key to continue ... ");
 };
 
 // The number of a port argument, read in the manner of atol.

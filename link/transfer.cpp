@@ -19,11 +19,11 @@ constexpr int kLookMs = 2;
 // whole yet is taken on until it is, for at most one more wait.
 void take_config_reply(Transfer t, Reply& r) {
     Driver& port = *t.link.port;
-    t.con.delay_ms(wait_ms::kReply);
+    t.clock.delay_ms(wait_ms::kReply);
     r.take(port);
-    long bound = t.con.now_ms() + wait_ms::kReply;
-    while (r.size > 0 && config_reply_short(r.view()) && t.con.now_ms() < bound) {
-        t.con.delay_ms(kLookMs);
+    long bound = t.clock.now_ms() + wait_ms::kReply;
+    while (r.size > 0 && config_reply_short(r.view()) && t.clock.now_ms() < bound) {
+        t.clock.delay_ms(kLookMs);
         r.take(port);
     }
 }
@@ -33,28 +33,35 @@ void take_config_reply(Transfer t, Reply& r) {
 // milliseconds is taken on until the line is quiet, for at most one more wait.
 void take_text_reply(Transfer t, Reply& r) {
     Driver& port = *t.link.port;
-    t.con.delay_ms(wait_ms::kReply - kQuietMs);
+    t.clock.delay_ms(wait_ms::kReply - kQuietMs);
     r.take(port);
-    t.con.delay_ms(kQuietMs);
-    long now = t.con.now_ms();
+    t.clock.delay_ms(kQuietMs);
+    long now = t.clock.now_ms();
     long bound = now + wait_ms::kReply;
     long last = r.take(port) > 0 ? now : now - kQuietMs;
     while (r.size > 0 && now - last < kQuietMs && now < bound) {
-        t.con.delay_ms(kLookMs);
-        now = t.con.now_ms();
+        t.clock.delay_ms(kLookMs);
+        now = t.clock.now_ms();
         if (r.take(port) > 0) last = now;
     }
 }
 
+ReadResult result_of(const Reply& r, int16 comm_failure) {
+    if (comm_failure == 0) return ReadResult::kRead;
+    if (r.size == 0) return ReadResult::kNoReply;
+    return config_reply_short(r.view()) ? ReadResult::kShort : ReadResult::kBad;
+}
+
 }  // namespace
 
-void read_hardware(Transfer t, config* c) {
+ReadResult read_hardware(Transfer t, config* c) {
     Driver& port = *t.link.port;
     port.EmptyBuffer();
     send(port, read_request());
     Reply reply;
     take_config_reply(t, reply);
     parse_config_reply(reply.view(), c, t.st, t.link.comm_failure);
+    ReadResult result = result_of(reply, t.link.comm_failure);
     if (c->beacon != 0 && t.link.comm_failure == 0) {
         send(port, beacon_request());
         reply.clear();
@@ -67,15 +74,17 @@ void read_hardware(Transfer t, config* c) {
         take_text_reply(t, reply);
         text_of_reply(reply.view(), c->mtext);
     }
+    return result;
 }
 
-void reread(Transfer t) {
-    t.con.delay_ms(wait_ms::kReply);
-    read_hardware(t, &t.st.hardware);
+ReadResult reread(Transfer t) {
+    t.clock.delay_ms(wait_ms::kReply);
+    ReadResult result = read_hardware(t, &t.st.hardware);
     if (t.link.comm_failure == 1) {
-        t.con.delay_ms(wait_ms::kReply);
-        read_hardware(t, &t.st.hardware);
+        t.clock.delay_ms(wait_ms::kReply);
+        result = read_hardware(t, &t.st.hardware);
     }
+    return result;
 }
 
 namespace {
@@ -102,62 +111,46 @@ TextMessage text_message(byte type, const std::array<char, kTextSize>& text) {
 void PERM_command(Transfer t, config* c) {
     Driver& port = *t.link.port;
     send(port, attention_message());
-    t.con.delay_ms(wait_ms::kReply);
+    t.clock.delay_ms(wait_ms::kReply);
     send(port, c->cmsg);
     t.st.cflag = 0;
     if (c->beacon != 0) {
-        t.con.delay_ms(wait_ms::kBeforeBeacon);
+        t.clock.delay_ms(wait_ms::kBeforeBeacon);
         send(port, text_message(msg::kBeaconText, c->btext));
         t.st.bflag = 0;
-        t.con.delay_ms(wait_ms::kAfterBeacon);
+        t.clock.delay_ms(wait_ms::kAfterBeacon);
     }
     if (c->morse != 0) {
-        t.con.delay_ms(wait_ms::kMorse);
+        t.clock.delay_ms(wait_ms::kMorse);
         send(port, text_message(msg::kMorseText, c->mtext));
         t.st.mflag = 0;
-        t.con.delay_ms(wait_ms::kMorse);
+        t.clock.delay_ms(wait_ms::kMorse);
     }
     t.st.clear_changed();
 }
 
-int16 COM_change(Transfer t, int16 comport) {
-    Link& link = t.link;
+std::string open_port(Link& link, int16 comport) {
     link.stop();
     link.bind(comport);
     link.port->AsynchInit(kSettings);
     link.first = 0;
-    t.con.discard_keys();
+    return link.port->open_error();
+}
+
+void send_attention(Link& link) {
     link.port->EmptyBuffer();
     send(*link.port, attention_message());
-    t.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
-    std::string why = link.port->open_error();
-    if (!why.empty()) t.con.put_glyphs(why);
-    reread(t);
-    if (link.comm_failure == 1) {
+}
+
+ReadResult read_or_default(Transfer t) {
+    ReadResult result = reread(t);
+    if (t.link.comm_failure == 1) {
         load_default(t.st.hardware);
         // What the console derived from an earlier image no longer holds; the device type
         // stays as it was.
         derive_image_facts(&t.st.hardware, t.st);
-        return 1;
     }
-    return 0;
-}
-
-int16 COM_find(Transfer t) {
-    if (COM_change(t, 1) == 0) return 1;
-    if (COM_change(t, 2) == 0) return 2;
-    t.con.cputs("\n\n\rUnable to detect module on either COM port.\n\r");
-    t.con.cputs("Ensure device is connected and powered.\n\rUse \"com\" command ");
-    t.con.cputs("to select a COM port.\n\n\r");
-    t.con.cputs("Press any key to continue ...  ");
-    t.con.discard_keys();
-    t.con.getch();
-    // The search ends on COM1, so that the port shown and the port open agree.
-    t.link.stop();
-    t.link.bind(1);
-    t.link.port->AsynchInit(kSettings);
-    t.link.first = 0;
-    return 1;
+    return result;
 }
 
 }  // namespace zuv

@@ -2,15 +2,17 @@
 // Port selection and the transfer of the configuration.
 //
 // Link holds the two port drivers and the binding of the driver operations to one of them.
-// Exactly one port is open from the first COM_change on; every later COM_change closes it
+// Exactly one port is open from the first open_port on; every later open_port closes it
 // before opening the next. Every exchange is a fixed sequence of messages and waits; a
-// device that does not answer shows only in comm_failure, and COM_change then falls back
-// to the built-in default image.
+// device that does not answer shows in comm_failure and in what the read returns, and
+// read_or_default then falls back to the built-in default image. Nothing here talks to the
+// operator: the console tells what these return.
 #include <array>
+#include <string>
 
 #include "config/config.h"
 #include "link/driver.h"
-#include "platform/console.h"
+#include "platform/clock.h"
 
 namespace zuv {
 
@@ -44,21 +46,36 @@ struct Link {
     }
 };
 
-// Everything the transfer works on.
+// Everything the transfer works on. The clock is the console's at run time, so that its
+// hold of a signal covers the waits of a write.
 struct Transfer {
     Link& link;
     ConfigState& st;
-    platform::Console& con;
+    platform::Clock& clock;
 };
 
-void read_hardware(Transfer t, config* c);
-// Wait 201 ms and read; if that failed, wait 201 ms and read once more.
-void reread(Transfer t);
+// What a read of the configuration came to.
+enum class ReadResult {
+    kRead,     // a whole configuration reply
+    kNoReply,  // nothing came
+    kShort,    // the start of a configuration reply that never became whole
+    kBad,      // something else: no configuration reply, or 0xFF inside its image
+};
+
+ReadResult read_hardware(Transfer t, config* c);
+// Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
+// last read came to.
+ReadResult reread(Transfer t);
 void PERM_command(Transfer t, config* c);
-// 0 when the device answered, 1 when the default image was loaded instead.
-int16 COM_change(Transfer t, int16 comport);
-// The port to record as the one in use. With no device on either port it is 1, and COM1
-// is the port left open.
-int16 COM_find(Transfer t);
+
+// The steps of port selection; between them the console discards keys and tells the
+// operator which port it reads.
+// Closes the open port, binds comport's driver and opens it. Returns why it could not be
+// opened, empty when it was.
+std::string open_port(Link& link, int16 comport);
+// Empties the receive buffer and sends the attention message.
+void send_attention(Link& link);
+// The re-read sequence; when the device did not answer, the default image is loaded.
+ReadResult read_or_default(Transfer t);
 
 }  // namespace zuv

@@ -1,10 +1,20 @@
 #pragma once
-// Time for the console: a monotonic millisecond clock, a sleep that cannot busy-wait, and the
-// local time of day.
+// Time for the console: a monotonic millisecond clock, a sleep that cannot busy-wait, the
+// local time of day, and the clock interface the link waits on.
 #include <ctime>
 #include <string>
 
 namespace platform {
+
+// What an exchange with the device needs of time: its waits and the clock they run on.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    // Waits ms milliseconds.
+    virtual void delay_ms(int ms) = 0;
+    // Milliseconds on the clock that delay_ms runs on, from an arbitrary start.
+    virtual long now_ms() = 0;
+};
 
 // Milliseconds on a monotonic clock, from an arbitrary start.
 long monotonic_ms();

@@ -1,6 +1,7 @@
 #pragma once
 // The text console the program talks to: the screen model with its attribute and cursor,
-// the keyboard, the edited input line, the millisecond delay and the local clock.
+// the keyboard, the edited input line, the millisecond delay and the local clock. It is the
+// clock the link waits on, so that a signal's hold and the redraw before a wait apply there.
 // A terminal back end (terminal.h) and the scripted console of the tests both implement it.
 //
 // Waiting operations show the screen first, so whatever was written before a wait is on the
@@ -28,7 +29,7 @@ struct ProgramExit {
 // and the command loop takes it as Q. Any other reader ends the program, as at end of input.
 struct QuitKey : ProgramExit {};
 
-class Console {
+class Console : public Clock {
   public:
     virtual ~Console() = default;
 
@@ -60,10 +61,13 @@ class Console {
     // code page 437 bytes. Ctrl-D on an empty line throws QuitKey on a terminal, ProgramExit
     // on other input.
     virtual std::string read_line(std::size_t max_len) = 0;
-    // Waits ms milliseconds.
-    virtual void delay_ms(int ms) = 0;
-    // Milliseconds on the clock that delay_ms runs on, from an arbitrary start.
-    virtual long now_ms() { return monotonic_ms(); }
+    // Shows text, discards the keys already waiting and waits for one key.
+    void press_any_key(const char* text = "Press any key to continue ... ") {
+        cputs(text);
+        discard_keys();
+        getch();
+    }
+    long now_ms() override { return monotonic_ms(); }
     // The local time now.
     virtual std::tm local_time() = 0;
     // Brings the terminal up to date with the model.

@@ -208,9 +208,8 @@ void help_text(platform::Console& con, int16 fnum, int16 zuv_or_jex) {
         con.cputs(line.c_str());
         con.cputs("\n\r");
     }
-    con.cputs("\n\n\rPress any key to continue ... ");
-    con.discard_keys();
-    con.getch();
+    con.cputs("\n\n\r");
+    con.press_any_key();
     con.cputs("\n\r");
 }
 

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <functional>
 
+#include "config/command_numbers.h"
 #include "config/config.h"
+#include "config/edit.h"
+#include "console/tokens.h"
 #include "link/framing.h"
 #include "screen/config_screen.h"
 #include "tests/support/session_fixture.h"
@@ -434,6 +437,46 @@ TEST(TextCommands, CwIdNeedsItsInterval) {
     EXPECT_EQ(f->s.st.mflag, 0);
     EXPECT_EQ(f->s.st.changed[6], 0);
     EXPECT_EQ(f->con.keys_read, 1);
+}
+
+// The text commands leave what the operator is to be told; no console is there to tell it.
+TEST(TextCommands, OutcomesWithoutAConsole) {
+    using What = EditOutcome::What;
+    struct OutcomeCase {
+        const char* line;
+        void (*command)(Edit);
+        int16 fn;
+        int16 interval;  // the beacon interval for BT, the CW ID interval for CWI
+        What what;
+        std::string text;
+    } cases[] = {
+        {"BT hello", BT_command, kCmdBT, 0, What::kNeedsBeacon, ""},
+        {"BT", BT_command, kCmdBT, 5, What::kBeaconFormat, ""},
+        {"BT hello", BT_command, kCmdBT, 5, What::kNothing, ""},
+        {"CWI abc", CWI_command, kCmdCWI, 0, What::kNeedsMorse, ""},
+        {"CWI", CWI_command, kCmdCWI, 3, What::kMorseFormat, ""},
+        {"CWI de n0abc", CWI_command, kCmdCWI, 3, What::kNothing, ""},
+        {"CWI abc_def!", CWI_command, kCmdCWI, 3, What::kMorseReplaced, "ABC DEF "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ConfigState st;
+        load_default(st.hardware);
+        st.zuv_or_jex = 0;
+        st.hardware.beacon = c.interval;
+        st.hardware.morse = c.interval;
+        CommandLine line;
+        std::strcpy(line.msg.data(), c.line);
+        line.msg1 = line.msg;
+        tokenize(line);
+        line.fn = c.fn;
+        EditOutcome outcome;
+        c.command(Edit{st, line, outcome});
+        EXPECT_EQ(outcome.what, c.what);
+        EXPECT_EQ(outcome.text, c.text);
+        bool refused = c.what != What::kNothing && c.what != What::kMorseReplaced;
+        EXPECT_EQ(st.changed[static_cast<std::size_t>(c.fn)], refused ? 0 : 1);
+    }
 }
 
 TEST(ModeCommand, SwitchesAndResets) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "console/dialogue.h"
 #include "console/options.h"
 #include "console/session.h"
 #include "platform/pty.h"
@@ -191,9 +192,8 @@ TEST(SystemConsole, NeverOpenedAndToldOnTheReadingLine) {
         testing_support::ScriptConsole con;
         zuv::SerialDriver com1(link.string(), "COM1", console ? on_it : elsewhere);
         zuv::SerialDriver com2("/nonexistent/com2", "COM2");
-        zuv::Link l(com1, com2);
-        zuv::ConfigState st;
-        EXPECT_EQ(zuv::COM_change(zuv::Transfer{l, st, con}, 1), 1);
+        zuv::Session s(con, com1, com2, "zuvcfg");
+        EXPECT_EQ(zuv::COM_change(s, 1), 1);
         std::string text;
         for (int r = 1; r <= 25; ++r) text += con.screen().row_text(r);
         std::string line = "Reading hardware configuration from COM1 ...  ";
@@ -201,7 +201,7 @@ TEST(SystemConsole, NeverOpenedAndToldOnTheReadingLine) {
         ASSERT_NE(at, std::string::npos) << text;
         std::string said = link.string() + " carries the system console";
         EXPECT_EQ(text.compare(at + line.size(), said.size(), said) == 0, console) << text;
-        EXPECT_EQ(l.comm_failure, 1);
+        EXPECT_EQ(s.link.comm_failure, 1);
         std::uint8_t buf[64];
         EXPECT_EQ(pty->wait_readable(100) && pty->read_some(buf, sizeof buf) > 0, !console);
     }

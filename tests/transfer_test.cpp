@@ -233,6 +233,68 @@ TEST(LateReplies, ReplyThatNeverEndsStopsAfterOneMoreWait) {
     EXPECT_NEAR(gaps(f.com1.frames)[1], 201 + 201 + 201, 2.01);
 }
 
+// A clock that is no console: the link's waits move the virtual time the simulated line
+// runs on, and nothing else.
+struct BareClock : platform::Clock {
+    explicit BareClock(testing_support::ScriptConsole& line_time) : time(line_time) {}
+    void delay_ms(int ms) override {
+        time.now_us += static_cast<long long>(ms) * 1000;
+        delays.push_back(ms);
+    }
+    long now_ms() override { return static_cast<long>(time.now_us / 1000); }
+
+    testing_support::ScriptConsole& time;
+    std::vector<int> delays;
+};
+
+std::string whole_screen(const platform::Console& con) {
+    std::string all;
+    for (int r = 1; r <= platform::ScreenModel::kRows; ++r) all += con.screen().row_text(r);
+    return all;
+}
+
+// The steps of port selection run with no console at all and say what the read came to.
+TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        ReadResult want;
+    } cases[] = {
+        {"an answer", sim::Fault::kNone, ReadResult::kRead},
+        {"silence", sim::Fault::kSilent, ReadResult::kNoReply},
+        {"half a reply", sim::Fault::kTruncated, ReadResult::kShort},
+        {"garbage", sim::Fault::kGarbage, ReadResult::kBad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScriptConsole con;  // only its virtual time is used
+        testing_support::SimDriver com1(con, make_device(sim::Type::kZuv, c.fault));
+        testing_support::SimDriver com2(con, nullptr);
+        Link link(com1, com2);
+        ConfigState st;
+        BareClock clock(con);
+        EXPECT_EQ(open_port(link, 1), "");
+        send_attention(link);
+        EXPECT_EQ(read_or_default(Transfer{link, st, clock}), c.want);
+        EXPECT_EQ(link.comm_failure, c.want == ReadResult::kRead ? 0 : 1);
+        EXPECT_EQ(st.hardware.tele, c.want == ReadResult::kRead ? 60 : 2);  // else the defaults
+        ASSERT_GE(clock.delays.size(), 2u);
+        EXPECT_EQ(clock.delays[0], 201);  // before the read
+        EXPECT_EQ(clock.delays[1], 201);  // after the read request
+        EXPECT_TRUE(con.delays.empty());
+        EXPECT_EQ(con.keys_read, 0);
+        EXPECT_EQ(whole_screen(con).find_first_not_of(' '), std::string::npos);
+    }
+}
+
+TEST(LinkAlone, PortThatCannotBeOpenedSaysWhy) {
+    SerialDriver com1("/nonexistent/com1", "COM1"), com2("/nonexistent/com2", "COM2");
+    Link link(com1, com2);
+    std::string why = open_port(link, 2);
+    EXPECT_NE(why.find("/nonexistent/com2"), std::string::npos) << why;
+    EXPECT_EQ(link.port, &com2);
+}
+
 TEST(Perm, WritesImageAndTextsWithTheirWaits) {
     SessionFixture f(zuv_with_texts(), nullptr);
     f.s.start("1");
