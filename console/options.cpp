@@ -6,7 +6,7 @@ namespace {
 // COM1 and COM2 before any option or variable: the adapters as found, else the built-in
 // ports.
 void default_ports(Options& o, const std::vector<std::string>& adapters) {
-    if (adapters.size() > 0) {
+    if (!adapters.empty()) {
         o.com1 = adapters[0];
         o.com1_from = "first USB serial adapter";
     }

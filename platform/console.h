@@ -31,7 +31,7 @@ struct QuitKey : ProgramExit {};
 
 class Console : public Clock {
   public:
-    virtual ~Console() = default;
+    ~Console() override = default;
 
     ScreenModel& screen() { return screen_; }
     const ScreenModel& screen() const { return screen_; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev libvterm-dev clang libclang-rt-14-dev)
+  packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

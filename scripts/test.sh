@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs all tests: the suite as built, the
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), then
-# each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any failure, sanitizer
-# report or fuzzer finding fails the run.
+# Builds everything with warnings as errors and runs all tests: the suite as built, clang-tidy
+# over the program's sources, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (leaks included), then each fuzzer for a bounded time
+# (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report or fuzzer
+# finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -13,6 +14,12 @@ echo "== build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== clang-tidy"
+# The program's own sources, with the checks of .clang-tidy; any finding fails the run.
+run-clang-tidy -p build -quiet -j "$jobs" "$(pwd)/(console|config|link|screen|platform|sim|bench)/" \
+  >build/clang-tidy.log 2>&1 || { grep -E "(error|warning):" build/clang-tidy.log; exit 1; }
+echo "clang-tidy: no findings"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON \
