@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "console/monitor.h"
 #include "console/options.h"
 #include "console/session.h"
 #include "link/driver.h"
 #include "link/trace.h"
+#include "link/transfer.h"
 #include "platform/port_list.h"
 #include "platform/terminal.h"
 #include "screen/config_screen.h"
@@ -58,6 +60,28 @@ int run(const zuv::Options& opt, const std::string& name) {
     return 1;
 }
 
+// --monitor: no screen; the port is opened as the console opens it.
+int monitor(const zuv::Options& opt, const std::string& name) {
+    zuv::Trace trace;
+    std::string why;
+    if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return 2;
+    }
+    zuv::PortChoice choice = zuv::single_port(opt);
+    zuv::SerialDriver port(choice.path, choice.name);
+    if (trace.is_open()) port.set_trace(&trace);
+    port.AsynchInit(zuv::kSettings);
+    if (!port.open_error().empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), port.open_error().c_str());
+        return 1;
+    }
+    std::string which =
+        choice.name == choice.path ? choice.path : choice.name + " (" + choice.path + ")";
+    std::fprintf(stderr, "%s: monitoring %s; Ctrl-C ends\n", name.c_str(), which.c_str());
+    return zuv::run_monitor(port, opt.reset, stdout, stderr, name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,5 +106,6 @@ int main(int argc, char** argv) {
                     zuv::kScreenVersion);
         return 0;
     }
+    if (opt.monitor) return monitor(opt, name);
     return run(opt, name);
 }

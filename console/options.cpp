@@ -1,5 +1,7 @@
 #include "console/options.h"
 
+#include "console/session.h"
+
 namespace zuv {
 namespace {
 
@@ -14,6 +16,16 @@ void default_ports(Options& o, const std::vector<std::string>& adapters) {
         o.com2 = adapters[1];
         o.com2_from = "second USB serial adapter";
     }
+}
+
+// --monitor watches one device; --reset is a step of it, never a mode of its own.
+void check_monitor(Options& o) {
+    if (!o.error.empty()) return;
+    if (o.reset && !o.monitor)
+        o.error = "--reset goes with --monitor";
+    else if (o.monitor && o.ports.size() > 1)
+        o.error = "--monitor watches one port; --port is given " + std::to_string(o.ports.size()) +
+                  " times";
 }
 
 }  // namespace
@@ -60,6 +72,12 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com2_from = "--com2";
         } else if (value("--trace", &o.trace)) {
             continue;
+        } else if (std::string path; value("--port", &path)) {
+            o.ports.push_back(path);
+        } else if (a == "--monitor") {
+            o.monitor = true;
+        } else if (a == "--reset") {
+            o.reset = true;
         } else if (a == "--list-ports") {
             o.list_ports = true;
         } else if (a == "--help" || a == "-h") {
@@ -70,7 +88,14 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.error = "unknown option " + a;
         }
     }
+    check_monitor(o);
     return o;
+}
+
+PortChoice single_port(const Options& o) {
+    if (!o.ports.empty()) return {o.ports.front(), o.ports.front()};
+    if (o.port_arg && read_port_argument(o.port_arg->c_str()) == 2) return {o.com2, "COM2"};
+    return {o.com1, "COM1"};
 }
 
 std::string program_name(const char* argv0) {
@@ -93,6 +118,10 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "                serial adapter, /dev/ttyS0 when there is none)\n"
            "  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the second USB\n"
            "                serial adapter, /dev/ttyS1 when there is none)\n"
+           "  --port PATH   the serial device to use, instead of COM1 and COM2\n"
+           "  --monitor     print each line the device sends, with the UTC time, until\n"
+           "                Ctrl-C or the end of input; NMEA checksums are checked\n"
+           "  --reset       with --monitor: first send RESET, so the device transmits again\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

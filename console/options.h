@@ -23,12 +23,26 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string error;  // a usage error, to print before ending
+
+    // --monitor: watch the line instead of starting the console; --reset sends the reset
+    // message first. --port PATH names the device by its path, before COM1 and COM2.
+    bool monitor = false;
+    bool reset = false;
+    std::vector<std::string> ports;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).
 // adapters: the USB serial adapters found, in the order --list-ports gives them.
 Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*),
                       const std::vector<std::string>& adapters = {});
+
+// The serial device a mode with one device opens, and its name for messages: the first
+// --port, else COM2 for the port argument 2, else COM1.
+struct PortChoice {
+    std::string path;
+    std::string name;
+};
+PortChoice single_port(const Options& o);
 
 // The name part of the program's own path: no directory, no extension.
 std::string program_name(const char* argv0);

@@ -64,6 +64,11 @@ byte SerialDriver::AsynchIn() {
     return ring_.take();
 }
 
+int SerialDriver::wait_readable(int other_fd, int timeout_ms) {
+    if (ring_.count() > 0) return platform::SerialPort::kPortReady;
+    return port_.wait_readable(other_fd, timeout_ms);
+}
+
 void SerialDriver::EmptyBuffer() {
     port_.flush_input();
     ring_.clear();

@@ -53,6 +53,11 @@ class SerialDriver : public Driver {
     void AsynchDrain() override;
     std::string open_error() const override { return error_; }
 
+    // For a program that watches the line: waits as SerialPort::wait_readable does, bytes
+    // already in the ring counting as ready. gone(): the device failed while open.
+    int wait_readable(int other_fd, int timeout_ms);
+    bool gone() const { return port_.dead(); }
+
   private:
     void collect();  // takes what the device has received into the ring
 

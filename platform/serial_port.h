@@ -50,6 +50,13 @@ class SerialPort {
     void drain();
     // Discards what the device has received and not yet handed over.
     void flush_input();
+    // Waits up to timeout_ms (-1: no limit) until the device has bytes or, when other_fd is
+    // not -1, other_fd is readable or at its end. The stop signals (process.h) are let in
+    // only during the wait, so one that comes before it still ends it. Returns the bits of
+    // what is ready; 0 on a stop signal or time-out. A dead device counts as ready, so that
+    // its caller finds out from read_some and does not wait on it for ever.
+    static constexpr int kPortReady = 1, kOtherReady = 2;
+    int wait_readable(int other_fd, int timeout_ms);
 
   private:
     void mark_dead();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -199,6 +200,22 @@ void SerialPort::drain() {
     if (fd_ >= 0 && !dead_) tcdrain(fd_);
     while (!sleep_until_us(line_free_us_)) {
     }
+}
+
+int SerialPort::wait_readable(int other_fd, int timeout_ms) {
+    if (fd_ < 0 || dead_) return kPortReady;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {other_fd, POLLIN, 0}};
+    sigset_t during{};
+    sigprocmask(SIG_BLOCK, nullptr, &during);
+    sigdelset(&during, SIGINT);
+    sigdelset(&during, SIGTERM);
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    int rc = ppoll(p, other_fd >= 0 ? 2 : 1, timeout_ms < 0 ? nullptr : &limit, &during);
+    if (rc <= 0) return 0;
+    int ready = 0;
+    if (p[0].revents) ready |= kPortReady;
+    if (other_fd >= 0 && p[1].revents) ready |= kOtherReady;
+    return ready;
 }
 
 void SerialPort::flush_input() {

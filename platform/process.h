@@ -1,0 +1,20 @@
+#pragma once
+// What a program that runs without a screen needs of its process: SIGINT and SIGTERM as a
+// request to stop, and its standard input as a stream whose end it can watch.
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// From here on SIGINT and SIGTERM end no wait at once: they are held back outside the
+// waits that let them in (SerialPort::wait_readable), and there only mark the stop.
+void hold_stop_signals();
+bool stop_requested();
+
+// The descriptor of standard input, for wait_readable.
+int stdin_fd();
+bool stdin_is_terminal();
+// What standard input has; 0 at its end or on an error.
+std::size_t read_stdin(std::uint8_t* buf, std::size_t len);
+
+}  // namespace platform
