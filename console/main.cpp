@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/modes.h"
 #include "console/options.h"
 #include "console/session.h"
 #include "link/driver.h"
@@ -23,7 +25,7 @@ const char* get_env(const char* name) {
     return std::getenv(name);
 }
 
-int run(const zuv::Options& opt, const std::string& name) {
+int run(const zuv::Options& opt, const std::string& name, const zuv::Script* load) {
     std::string why;
     // The trace first: a bad path is a usage error, told before the screen is touched.
     zuv::Trace trace;
@@ -45,6 +47,7 @@ int run(const zuv::Options& opt, const std::string& name) {
     std::string failure;
     try {
         session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
+        if (load) zuv::load_into(session.st, *load);
         session.run();
     } catch (const platform::ProgramExit& e) {
         return e.status;
@@ -82,5 +85,10 @@ int main(int argc, char** argv) {
                     zuv::kScreenVersion);
         return 0;
     }
-    return run(opt, name);
+    // Configuration files: the modes with no screen, and the file of --load checked in full
+    // before the console starts.
+    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION);
+    std::optional<zuv::Script> load;
+    if (opt.file_mode == "--load" && !(load = zuv::check_load(opt, name))) return 2;
+    return run(opt, name, load ? &*load : nullptr);
 }

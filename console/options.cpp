@@ -16,6 +16,38 @@ void default_ports(Options& o, const std::vector<std::string>& adapters) {
     }
 }
 
+// --save, --show, --diff, --load and --port.
+template <typename Value>
+bool file_option(Options& o, const std::string& a, Value& value) {
+    std::string path;
+    if (value("--port", &path)) {
+        o.ports.push_back(path);
+        return true;
+    }
+    for (const char* mode : {"--save", "--diff", "--load", "--show"}) {
+        bool plain = std::string(mode) == "--show";
+        if (plain ? a != mode : !value(mode, &path)) continue;
+        if (!o.file_mode.empty() && o.error.empty())
+            o.error = o.file_mode + " and " + mode + " cannot go together";
+        o.file_mode = mode;
+        o.file = path;
+        return true;
+    }
+    return false;
+}
+
+void check_file_options(Options& o) {
+    if (!o.error.empty()) return;
+    if (o.ports.size() > 1)
+        o.error =
+            (o.file_mode.empty() ? std::string("the console") : o.file_mode) + " takes one --port";
+    else if (o.ports.size() == 1) {
+        o.com1 = o.ports[0];
+        o.com1_from = "--port";
+        o.port_arg = "1";
+    }
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args, const char* (*env)(const char*),
@@ -60,6 +92,8 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com2_from = "--com2";
         } else if (value("--trace", &o.trace)) {
             continue;
+        } else if (file_option(o, a, value)) {
+            continue;
         } else if (a == "--list-ports") {
             o.list_ports = true;
         } else if (a == "--help" || a == "-h") {
@@ -70,6 +104,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.error = "unknown option " + a;
         }
     }
+    check_file_options(o);
     return o;
 }
 
@@ -93,6 +128,12 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "                serial adapter, /dev/ttyS0 when there is none)\n"
            "  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the second USB\n"
            "                serial adapter, /dev/ttyS1 when there is none)\n"
+           "  --port PATH   the serial device to use, as COM1\n"
+           "  --save FILE   read the device and write its configuration to FILE (a folder:\n"
+           "                a file named CALL-YYYYMMDD-HHMMSSZ.cfg in it; -: standard output)\n"
+           "  --show        read the device and print its configuration screen\n"
+           "  --diff FILE   read the device and print each setting that differs from FILE\n"
+           "  --load FILE   start the console with the settings of FILE as unsaved edits\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

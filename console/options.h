@@ -23,6 +23,12 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string error;  // a usage error, to print before ending
+
+    // Configuration files: one mode of --save FILE, --show, --diff FILE, --load FILE, and the
+    // devices named by --port PATH.
+    std::string file_mode;  // "--save", "--show", "--diff", "--load"
+    std::string file;
+    std::vector<std::string> ports;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "console/modes.h"
 #include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
 
@@ -161,6 +162,31 @@ TEST(ConfigFile, AnyConfigurationTheCommandsMakeComesBackThroughAFile) {
     }
     std::printf("round trip: %d configurations, %d with a value saved as the nearest\n", rounds,
                 inexact);
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+// --load: the items the file changes are unsaved, the ones it gives as the device has them
+// are not, and a file the device already holds leaves nothing to write.
+TEST(ConfigFile, LoadMarksOnlyWhatTheFileChanges) {
+    SessionFixture f(make_device(sim::Type::kZuv), nullptr);
+    f.s.start("1");
+    load_into(f.s.st, check_script("f.cfg", "MODE ZUV\nMYC NOCALL\nPER 1\nB 5\nBT hi\n"));
+    EXPECT_EQ(f.s.st.changed[kCmdMYC], 0);
+    EXPECT_EQ(f.s.st.changed[kCmdPER], 0);
+    EXPECT_EQ(f.s.st.changed[kCmdB], 1);
+    EXPECT_EQ(f.s.st.changed[kCmdBT], 1);
+    EXPECT_TRUE(f.s.st.unsaved());
+
+    SessionFixture g(make_device(sim::Type::kZuv), nullptr);
+    g.s.start("1");
+    load_into(g.s.st, check_script("f.cfg", config_text(g.s.st, {}).text));
+    EXPECT_FALSE(g.s.st.unsaved());
+    for (int16 mark : g.s.st.changed) EXPECT_EQ(mark, 0);
 }
 
 }  // namespace
