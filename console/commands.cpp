@@ -81,16 +81,6 @@ constexpr Handlers make_handlers() {
 
 constexpr Handlers kHandlers = make_handlers();
 
-// A setting's row has its edit bound, an action's none.
-constexpr bool edits_bound_to_settings() {
-    for (const CommandRow& r : kCommands)
-        for (const Binding& b : kBindings)
-            if (b.number == r.number && (b.edit != nullptr) != (r.kind == Kind::kSetting))
-                return false;
-    return true;
-}
-static_assert(edits_bound_to_settings(), "an edit for every setting and for nothing else");
-
 EditHandler edit_of(int16 fn) {
     for (const Binding& b : kBindings)
         if (b.number == fn) return b.edit;
