@@ -50,43 +50,48 @@ enum Listed : unsigned char {
     kListedBoth = kListedZuv | kListedJex,
 };
 
+// What a command is: a setting edits the record only, so a configuration file may hold it;
+// an action talks to the device or to the program.
+enum class Kind : unsigned char { kSetting, kAction };
+
 struct CommandRow {
     const char* keyword;  // as the lists show it
     Command number;
     Listed listed;
+    Kind kind;
     const char* alias = nullptr;  // a second keyword for the same command, never listed
 };
 
 // One row per command, in the order of the keywords, which is the order of the lists.
 inline constexpr CommandRow kCommands[] = {
     // clang-format off
-    {"AUTO",    kCmdAUTO,     kListedJex},
-    {"B",       kCmdB,        kListedBoth},
-    {"BLINK",   kCmdBLINK,    kListedBoth},
-    {"BT",      kCmdBT,       kListedBoth},
-    {"COM",     kCmdCOM,      kListedBoth},
-    {"CW",      kCmdCW,       kListedZuv},
-    {"CWI",     kCmdCWI,      kListedZuv},
-    {"DISP",    kCmdDISP,     kListedBoth},
-    {"GPS",     kCmdGPS,      kListedBoth},
-    {"H",       kCmdH,        kListedBoth, "HELP"},
-    {"INIT",    kCmdINIT,     kListedBoth},
-    {"KESTRAN", kCmdKESTRAN,  kListedNowhere},
-    {"MODE",    kCmdMODE,     kListedBoth},
-    {"MYC",     kCmdMYC,      kListedBoth},
-    {"MYS",     kCmdMYS,      kListedBoth},
-    {"PER",     kCmdPER,      kListedBoth},
-    {"PERM",    kCmdPERM,     kListedBoth},
-    {"POS",     kCmdPOS,      kListedZuv},
-    {"PTT",     kCmdPTT,      kListedBoth},
-    {"Q",       kCmdQ,        kListedBoth},
-    {"QUIET",   kCmdQUIET,    kListedJex},
-    {"RESET",   kCmdRESET,    kListedBoth},
-    {"STR",     kCmdSTR,      kListedZuv},
-    {"TELE",    kCmdTELE,     kListedBoth},
-    {"TXD",     kCmdTXD,      kListedBoth},
-    {"TXDP",    kCmdTXDP,     kListedJex},
-    {"VIA",     kCmdVIA,      kListedBoth},
+    {"AUTO",    kCmdAUTO,     kListedJex,  Kind::kSetting},
+    {"B",       kCmdB,        kListedBoth, Kind::kSetting},
+    {"BLINK",   kCmdBLINK,    kListedBoth, Kind::kAction},
+    {"BT",      kCmdBT,       kListedBoth, Kind::kSetting},
+    {"COM",     kCmdCOM,      kListedBoth, Kind::kAction},
+    {"CW",      kCmdCW,       kListedZuv,  Kind::kSetting},
+    {"CWI",     kCmdCWI,      kListedZuv,  Kind::kSetting},
+    {"DISP",    kCmdDISP,     kListedBoth, Kind::kAction},
+    {"GPS",     kCmdGPS,      kListedBoth, Kind::kAction},
+    {"H",       kCmdH,        kListedBoth, Kind::kAction, "HELP"},
+    {"INIT",    kCmdINIT,     kListedBoth, Kind::kAction},
+    {"KESTRAN", kCmdKESTRAN,  kListedNowhere, Kind::kAction},
+    {"MODE",    kCmdMODE,     kListedBoth, Kind::kSetting},
+    {"MYC",     kCmdMYC,      kListedBoth, Kind::kSetting},
+    {"MYS",     kCmdMYS,      kListedBoth, Kind::kSetting},
+    {"PER",     kCmdPER,      kListedBoth, Kind::kSetting},
+    {"PERM",    kCmdPERM,     kListedBoth, Kind::kAction},
+    {"POS",     kCmdPOS,      kListedZuv,  Kind::kSetting},
+    {"PTT",     kCmdPTT,      kListedBoth, Kind::kSetting},
+    {"Q",       kCmdQ,        kListedBoth, Kind::kAction},
+    {"QUIET",   kCmdQUIET,    kListedJex,  Kind::kSetting},
+    {"RESET",   kCmdRESET,    kListedBoth, Kind::kAction},
+    {"STR",     kCmdSTR,      kListedZuv,  Kind::kSetting},
+    {"TELE",    kCmdTELE,     kListedBoth, Kind::kSetting},
+    {"TXD",     kCmdTXD,      kListedBoth, Kind::kSetting},
+    {"TXDP",    kCmdTXDP,     kListedJex,  Kind::kSetting},
+    {"VIA",     kCmdVIA,      kListedBoth, Kind::kSetting},
     // clang-format on
 };
 constexpr int kCommandCount = static_cast<int>(std::size(kCommands));

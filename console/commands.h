@@ -1,6 +1,8 @@
 #pragma once
 // The commands of the loop, by command number.
+#include "config/command_line.h"
 #include "config/config.h"
+#include "config/edit.h"
 
 namespace zuv {
 
@@ -8,5 +10,9 @@ struct Session;
 
 // Runs command fn (1 to kCommandCount) on the session and returns to the loop.
 void run_command(Session& s, int16 fn);
+
+// Runs the edit of line.fn on st, as the loop would, and leaves what it would tell the
+// operator in outcome. False when line.fn is no setting: nothing ran.
+bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome);
 
 }  // namespace zuv

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/modes.h"
 #include "console/monitor.h"
 #include "console/options.h"
 #include "console/session.h"
@@ -25,7 +27,7 @@ const char* get_env(const char* name) {
     return std::getenv(name);
 }
 
-int run(const zuv::Options& opt, const std::string& name) {
+int run(const zuv::Options& opt, const std::string& name, const zuv::Script* load) {
     std::string why;
     // The trace first: a bad path is a usage error, told before the screen is touched.
     zuv::Trace trace;
@@ -47,6 +49,7 @@ int run(const zuv::Options& opt, const std::string& name) {
     std::string failure;
     try {
         session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
+        if (load) zuv::load_into(session.st, *load);
         session.run();
     } catch (const platform::ProgramExit& e) {
         return e.status;
@@ -107,5 +110,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.monitor) return monitor(opt, name);
-    return run(opt, name);
+    // Configuration files: the modes with no screen, and the file of --load checked in full
+    // before the console starts.
+    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION);
+    std::optional<zuv::Script> load;
+    if (opt.file_mode == "--load" && !(load = zuv::check_load(opt, name))) return 2;
+    return run(opt, name, load ? &*load : nullptr);
 }

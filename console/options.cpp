@@ -26,6 +26,40 @@ void check_monitor(Options& o) {
     else if (o.monitor && o.ports.size() > 1)
         o.error = "--monitor watches one port; --port is given " + std::to_string(o.ports.size()) +
                   " times";
+    else if (o.monitor && !o.file_mode.empty())
+        o.error = "--monitor and " + o.file_mode + " cannot go together";
+}
+
+// --save, --show, --diff, --load and --port.
+template <typename Value>
+bool file_option(Options& o, const std::string& a, Value& value) {
+    std::string path;
+    if (value("--port", &path)) {
+        o.ports.push_back(path);
+        return true;
+    }
+    for (const char* mode : {"--save", "--diff", "--load", "--show"}) {
+        bool plain = std::string(mode) == "--show";
+        if (plain ? a != mode : !value(mode, &path)) continue;
+        if (!o.file_mode.empty() && o.error.empty())
+            o.error = o.file_mode + " and " + mode + " cannot go together";
+        o.file_mode = mode;
+        o.file = path;
+        return true;
+    }
+    return false;
+}
+
+void check_file_options(Options& o) {
+    if (!o.error.empty()) return;
+    if (o.ports.size() > 1)
+        o.error =
+            (o.file_mode.empty() ? std::string("the console") : o.file_mode) + " takes one --port";
+    else if (o.ports.size() == 1) {
+        o.com1 = o.ports[0];
+        o.com1_from = "--port";
+        o.port_arg = "1";
+    }
 }
 
 }  // namespace
@@ -72,8 +106,8 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com2_from = "--com2";
         } else if (value("--trace", &o.trace)) {
             continue;
-        } else if (std::string path; value("--port", &path)) {
-            o.ports.push_back(path);
+        } else if (file_option(o, a, value)) {
+            continue;
         } else if (a == "--monitor") {
             o.monitor = true;
         } else if (a == "--reset") {
@@ -89,6 +123,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
         }
     }
     check_monitor(o);
+    check_file_options(o);
     return o;
 }
 
@@ -118,10 +153,15 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "                serial adapter, /dev/ttyS0 when there is none)\n"
            "  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the second USB\n"
            "                serial adapter, /dev/ttyS1 when there is none)\n"
-           "  --port PATH   the serial device to use, instead of COM1 and COM2\n"
+           "  --port PATH   the serial device to use, as COM1\n"
            "  --monitor     print each line the device sends, with the UTC time, until\n"
            "                Ctrl-C or the end of input; NMEA checksums are checked\n"
            "  --reset       with --monitor: first send RESET, so the device transmits again\n"
+           "  --save FILE   read the device and write its configuration to FILE (a folder:\n"
+           "                a file named CALL-YYYYMMDD-HHMMSSZ.cfg in it; -: standard output)\n"
+           "  --show        read the device and print its configuration screen\n"
+           "  --diff FILE   read the device and print each setting that differs from FILE\n"
+           "  --load FILE   start the console with the settings of FILE as unsaved edits\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

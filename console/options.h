@@ -28,6 +28,10 @@ struct Options {
     // message first. --port PATH names the device by its path, before COM1 and COM2.
     bool monitor = false;
     bool reset = false;
+    // Configuration files: one mode of --save FILE, --show, --diff FILE, --load FILE, and the
+    // devices named by --port PATH.
+    std::string file_mode;  // "--save", "--show", "--diff", "--load"
+    std::string file;
     std::vector<std::string> ports;
 };
 

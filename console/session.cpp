@@ -54,15 +54,7 @@ void Session::step() {
         Q_command(*this);
         return;
     }
-    line = CommandLine{};
-    std::size_t n = std::min(text.size(), kLineMax);
-    std::memcpy(line.msg.data(), text.data(), n);
-    line.msg1 = line.msg;
-    tokenize(line);
-    if (line.tokens.num_tok > 0) {
-        upcase(line.tokens.p[0]);
-        line.fn = function_number(line.tokens.p[0]);
-    }
+    read_command_line(line, text);
     dispatch();
 }
 

@@ -1,6 +1,9 @@
 #include "console/tokens.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "console/command_table.h"
 
 namespace zuv {
 namespace {
@@ -23,6 +26,18 @@ void tokenize(CommandLine& line) {
         if (*s) *s++ = '\0';
     }
     line.tokens.num_tok = static_cast<int16>(n);
+}
+
+void read_command_line(CommandLine& line, std::string_view text) {
+    line = CommandLine{};
+    std::size_t n = std::min(text.size(), kLineMax);
+    std::memcpy(line.msg.data(), text.data(), n);
+    line.msg1 = line.msg;
+    tokenize(line);
+    if (line.tokens.num_tok > 0) {
+        upcase(line.tokens.p[0]);
+        line.fn = function_number(line.tokens.p[0]);
+    }
 }
 
 }  // namespace zuv

@@ -16,6 +16,14 @@ class Clock {
     virtual long now_ms() = 0;
 };
 
+// The clock of a run with no console: waits sleep on the monotonic clock to their end,
+// through any signal.
+class SteadyClock : public Clock {
+  public:
+    void delay_ms(int ms) override;
+    long now_ms() override;
+};
+
 // Milliseconds on a monotonic clock, from an arbitrary start.
 long monotonic_ms();
 // Microseconds on the same clock, for pacing bytes on a line.

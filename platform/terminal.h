@@ -62,4 +62,7 @@ class TerminalConsole : public Console {
     int exit_holds_ = 0;
 };
 
+// Whether the locale's characters are UTF-8; otherwise glyphs go out as ASCII stand-ins.
+bool locale_is_utf8();
+
 }  // namespace platform

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/edit.h"
+#include "console/commands.h"
+
 namespace zuv {
 namespace {
 
@@ -67,6 +70,24 @@ TEST(FunctionNumber, EveryNumberHasAKeyword) {
             seen[n] = true;
         }
     for (int n = 1; n <= kCommandCount; ++n) EXPECT_TRUE(seen[n]) << n;
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+// The kind column and the bindings agree: exactly the settings run as edits with no session.
+TEST(CommandTable, ExactlyTheSettingsRunAsEdits) {
+    for (const CommandRow& r : kCommands) {
+        ConfigState st;
+        load_default(st.hardware);
+        CommandLine line;
+        line.fn = r.number;
+        EditOutcome outcome;
+        EXPECT_EQ(run_edit(st, line, outcome), r.kind == Kind::kSetting) << r.keyword;
+    }
 }
 
 }  // namespace

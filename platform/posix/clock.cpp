@@ -29,6 +29,16 @@ bool sleep_until_us(long long deadline_us) {
     }
 }
 
+void SteadyClock::delay_ms(int ms) {
+    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    while (!sleep_until_us(deadline)) {
+    }
+}
+
+long SteadyClock::now_ms() {
+    return monotonic_ms();
+}
+
 std::string time_of_day_ms() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

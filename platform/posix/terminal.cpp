@@ -61,13 +61,13 @@ bool save_modes(OsRecord& saved) {
     return true;
 }
 
+}  // namespace
+
 bool locale_is_utf8() {
     std::setlocale(LC_CTYPE, "");
     const char* cs = nl_langinfo(CODESET);
     return cs && std::strcmp(cs, "UTF-8") == 0;
 }
-
-}  // namespace
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
     bool utf8 = locale_is_utf8();

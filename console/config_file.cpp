@@ -1,0 +1,619 @@
+#include "console/config_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "config/command_line.h"
+#include "config/edit.h"
+#include "console/commands.h"
+#include "console/tokens.h"
+#include "platform/cp437.h"
+
+namespace zuv {
+namespace {
+
+constexpr std::size_t kLineChars = kLineMax;
+constexpr const char* kNotUtf8 = "bytes that are not UTF-8";
+
+const char* keyword_of(Command fn) {
+    for (const CommandRow& r : kCommands)
+        if (r.number == fn) return r.keyword;
+    return "?";
+}
+
+const char* type_name(int16 zuv_or_jex) {
+    return zuv_or_jex ? "JEX encoder" : "ZUV module";
+}
+
+// A byte the console's input can give: its glyph maps back to it. Others become '?'.
+char typeable(char c) {
+    auto b = static_cast<std::uint8_t>(c);
+    auto back = platform::unicode_to_cp437(platform::cp437_to_unicode(b));
+    return back && *back == b ? c : '?';
+}
+
+std::string typeable(std::string_view s) {
+    std::string out;
+    for (char c : s) out += typeable(c);
+    return out;
+}
+
+std::string text_of(const std::array<char, kTextSize>& t) {
+    std::size_t n = 0;
+    while (n < t.size() && t[n] != '\0') ++n;
+    return std::string(t.data(), n);
+}
+
+std::string entry_call(const config& c, int k) {
+    int base = img::entry(k);
+    std::string s;
+    for (int i = 0; i < img::kCallLen && c.cmsg[static_cast<std::size_t>(base + i)] != ' '; ++i)
+        s += static_cast<char>(c.cmsg[static_cast<std::size_t>(base + i)]);
+    if (byte ssid = c.cmsg[static_cast<std::size_t>(base + img::kSsid)]; ssid != 0)
+        s += "-" + std::to_string(ssid);
+    return s;
+}
+
+// The hops of the path, as the screen lists them.
+std::vector<std::string> hops_of(const ConfigState& st) {
+    const config& c = st.hardware;
+    std::vector<std::string> hops;
+    if (c.cmsg[img::kPathCont] == 0) return hops;
+    int max = st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv;
+    for (int k = 1; k <= max; ++k) {
+        hops.push_back(entry_call(c, k));
+        if (c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] == 0) break;
+    }
+    return hops;
+}
+
+// TXD units of 10 ms whose sync characters are nearest to the device's.
+int delay_units(int16 sync) {
+    int best = 0;
+    for (int n = 0; n <= 254; ++n) {
+        double v = std::ceil(n * kSyncPerTenMs);
+        double b = std::ceil(best * kSyncPerTenMs);
+        if (std::fabs(v - sync) < std::fabs(b - sync)) best = n;
+    }
+    return best;
+}
+
+std::string number_line(Command fn, int v) {
+    return std::string(keyword_of(fn)) + " " + std::to_string(v);
+}
+
+// What a line leaves that a write would send.
+bool same_record(const ConfigState& a, const ConfigState& b) {
+    return a.hardware.cmsg == b.hardware.cmsg && a.hardware.btext == b.hardware.btext &&
+           a.hardware.mtext == b.hardware.mtext && a.zuv_or_jex == b.zuv_or_jex;
+}
+
+struct Ran {
+    EditOutcome outcome;
+    bool ran = false;
+};
+
+Ran run_line(ConfigState& st, std::string_view text) {
+    CommandLine line;
+    read_command_line(line, text);
+    Ran r;
+    r.ran = run_edit(st, line, r.outcome);
+    return r;
+}
+
+bool text_setting(Command fn) {
+    return fn == kCmdBT || fn == kCmdCWI;
+}
+
+// A line gives st's value exactly when running it on st changes nothing, and what it
+// changes does not hang on what was there before (a blank text leaves the old one).
+bool gives_exactly(const ConfigState& st, Command fn, const std::string& line) {
+    // The text commands skip the blanks a text starts with.
+    if (text_setting(fn) && (line[line.find(' ') + 1] == ' ' || line[line.find(' ') + 1] == '\t'))
+        return false;
+    if (fn == kCmdBT && text_of(st.hardware.btext) != line.substr(3)) return false;
+    if (fn == kCmdCWI && text_of(st.hardware.mtext) != line.substr(4)) return false;
+    ConfigState copy = st;
+    run_line(copy, line);
+    return same_record(copy, st);
+}
+
+std::string inexact_note(const ConfigState& st, Command fn, const std::string& line) {
+    if (fn == kCmdTXD || fn == kCmdTXDP) {
+        int16 sync = fn == kCmdTXD ? st.hardware.txsync : st.hardware.txdp;
+        return std::string(keyword_of(fn)) + ": the device holds " +
+               std::to_string(sync_to_ms(sync)) + " ms, which no " + keyword_of(fn) +
+               " value gives; saved as the nearest, " + line;
+    }
+    return std::string(keyword_of(fn)) +
+           ": the device holds a value no command gives exactly; saved as the nearest, " +
+           cp437_to_utf8(line);
+}
+
+// Whether a setting is written: a text only after a non-zero interval.
+bool written(const ConfigState& st, Command fn) {
+    if (fn == kCmdBT) return st.hardware.beacon != 0;
+    if (fn == kCmdCWI) return st.hardware.morse != 0;
+    return true;
+}
+
+std::string utc_text(const std::tm& t) {
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &t);
+    return buf;
+}
+
+// --- reading ---
+
+// One line of UTF-8 as code page 437; the reason when it cannot be.
+std::optional<std::string> decode_line(std::string_view in, std::string* why, std::size_t* chars) {
+    std::string out;
+    *chars = 0;
+    for (std::size_t i = 0; i < in.size();) {
+        auto b = static_cast<unsigned char>(in[i]);
+        char32_t cp = 0;
+        int more = 0;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
+            cp = b & 0x1F, more = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F, more = 2;
+        } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+            cp = b & 0x07, more = 3;
+        } else {
+            *why = kNotUtf8;
+            return std::nullopt;
+        }
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(more); ++k) {
+            auto next = i + k < in.size() ? static_cast<unsigned char>(in[i + k]) : 0;
+            if ((next & 0xC0) != 0x80) {
+                *why = kNotUtf8;
+                return std::nullopt;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
+        if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            *why = kNotUtf8;
+            return std::nullopt;
+        }
+        i += static_cast<std::size_t>(more) + 1;
+        ++*chars;
+        if (cp == '\t') {
+            out += '\t';
+            continue;
+        }
+        auto c = platform::unicode_to_cp437(cp);
+        if (!c) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "character U+%04X has no code page 437 form",
+                          static_cast<unsigned>(cp));
+            *why = buf;
+            return std::nullopt;
+        }
+        out += static_cast<char>(*c);
+    }
+    return out;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::optional<long> integer(const std::string& s) {
+    std::size_t i = (s.size() > 1 && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return std::nullopt;
+        if (v < 100000) v = v * 10 + (s[k] - '0');
+    }
+    return s[0] == '-' ? -v : v;
+}
+
+// "CALL" and "CALL-0" are one call sign, as are SSIDs "07" and "7".
+bool same_call(const std::string& a, const std::string& b) {
+    auto split = [](const std::string& s, std::string* call, std::optional<long>* ssid) {
+        std::size_t dash = s.find('-');
+        *call = upper(s.substr(0, dash));
+        *ssid = dash == std::string::npos ? std::optional<long>(0) : integer(s.substr(dash + 1));
+    };
+    std::string ca, cb;
+    std::optional<long> sa, sb;
+    split(a, &ca, &sa);
+    split(b, &cb, &sb);
+    return ca == cb && sa && sb && *sa == *sb;
+}
+
+bool same_token(const std::string& a, const std::string& b) {
+    if (upper(a) == upper(b)) return true;
+    auto ia = integer(a), ib = integer(b);
+    if (ia && ib) return *ia == *ib;
+    return same_call(a, b);
+}
+
+std::vector<std::string> arguments(std::string_view text) {
+    CommandLine line;
+    read_command_line(line, text);
+    std::vector<std::string> args;
+    for (int k = 1; k < line.tokens.num_tok; ++k) args.emplace_back(line.arg(k));
+    return args;
+}
+
+// The text after the keyword's space and the blanks after it, as the text commands take it.
+std::string text_argument(std::string_view line) {
+    std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return {};
+    std::size_t start = line.find_first_not_of(" \t", space);
+    return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
+}
+
+// Whether the console took the line as asked: each argument given is the one that the
+// setting now shows, none dropped.
+bool taken_as_asked(Command fn, const std::string& line, const std::string& canonical) {
+    if (text_setting(fn)) {
+        std::string asked = text_argument(line), got = text_argument(canonical);
+        return fn == kCmdCWI ? upper(asked) == got : asked == got;
+    }
+    auto asked = arguments(line), got = arguments(canonical);
+    if (asked.size() > got.size()) return false;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        if (!same_token(asked[i], got[i])) return false;
+    return true;
+}
+
+std::string refusal(const EditOutcome& o) {
+    using What = EditOutcome::What;
+    switch (o.what) {
+        case What::kNeedsBeacon:
+            return "the beacon interval (B) must be non-zero to set the beacon text (BT)";
+        case What::kNeedsMorse:
+            return "the CW ID interval (CW) must be non-zero to set the CW ID text (CWI)";
+        case What::kBeaconFormat:
+        case What::kMorseFormat:
+            return "the command needs a text";
+        case What::kMorseReplaced:
+            return "the CW ID cannot send some of these characters; the console would take \"" +
+                   cp437_to_utf8(o.text) + "\"";
+        case What::kNothing:
+            break;
+    }
+    return {};
+}
+
+class Checker {
+  public:
+    explicit Checker(Script& s) : s_(s) {
+        load_default(scratch_.hardware);
+        scratch_.zuv_or_jex = (scratch_.hardware.flag1 & kFlagJex) ? 1 : 0;
+    }
+
+    void line(int number, std::string_view raw);
+    void finish() {
+        if (!saw_mode_ && s_.errors.empty())
+            s_.errors.push_back(s_.name + ": no MODE line (MODE ZUV or MODE JEX comes first)");
+    }
+
+  private:
+    void error(int number, const std::string& line, const std::string& why) {
+        s_.errors.push_back(s_.name + ":" + std::to_string(number) + ": \"" + line + "\": " + why);
+    }
+    void command(int number, const std::string& text, const std::string& shown);
+
+    Script& s_;
+    ConfigState scratch_;
+    bool saw_mode_ = false;
+    std::array<int, kCommandCount + 1> seen_{};
+};
+
+void Checker::line(int number, std::string_view raw) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string why;
+    std::size_t chars = 0;
+    auto text = decode_line(raw, &why, &chars);
+    std::string shown(raw);
+    if (!text) {
+        // The line as far as it can be shown: anything not ASCII as '?'.
+        if (why == kNotUtf8)
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) >= 0x7F || static_cast<unsigned char>(c) < 0x20)
+                    c = '?';
+        error(number, shown, why);
+        return;
+    }
+    std::size_t first = text->find_first_not_of(" \t");
+    if (first == std::string::npos || (*text)[first] == '#') return;
+    if (chars > kLineChars) {
+        error(number, shown.substr(0, 40) + "...", "the line is over 128 characters");
+        return;
+    }
+    command(number, text->substr(first), shown);
+}
+
+void Checker::command(int number, const std::string& text, const std::string& shown) {
+    CommandLine line;
+    read_command_line(line, text);
+    std::string keyword = line.arg(0);
+    if (line.fn == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
+    auto fn = static_cast<Command>(line.fn);
+    for (const CommandRow& r : kCommands)
+        if (r.number == fn && r.kind == Kind::kAction)
+            return error(number, shown,
+                         std::string(r.keyword) +
+                             " is a module or console command; a file holds settings only");
+    if (!saw_mode_ && fn != kCmdMODE)
+        return error(number, shown, "the settings come after MODE ZUV or MODE JEX");
+    saw_mode_ = true;
+    scratch_.clear_changed();
+    int16 was = scratch_.zuv_or_jex;
+    Ran r = run_line(scratch_, text);
+    if (r.outcome.what != EditOutcome::What::kNothing)
+        return error(number, shown, refusal(r.outcome));
+    if (fn != kCmdMODE && scratch_.changed[static_cast<std::size_t>(fn)] == 0)
+        return error(number, shown,
+                     std::string(keyword_of(fn)) + " does nothing on the " + type_name(was));
+    std::string canonical = setting_line(scratch_, fn);
+    if (!taken_as_asked(fn, text, canonical))
+        return error(number, shown,
+                     "the console would clamp, cut or refuse this and take \"" +
+                         cp437_to_utf8(canonical) + "\"");
+    auto& seen = seen_[static_cast<std::size_t>(fn)];
+    if (seen)
+        s_.warnings.push_back(s_.name + ":" + std::to_string(number) + ": " + keyword_of(fn) +
+                              " given again (first on line " + std::to_string(seen) +
+                              "): this one wins");
+    seen = number;
+    s_.lines.push_back({number, text});
+}
+
+// --- advice ---
+
+bool letters_and_digits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// "WIDE2-1" as its name, n and N; n is -1 when the name has no digits after its letters.
+struct Alias {
+    std::string name;
+    int n = -1;
+    int ssid = 0;
+};
+
+Alias alias_of(const std::string& hop) {
+    Alias a;
+    std::size_t dash = hop.find('-');
+    std::string call = hop.substr(0, dash);
+    a.ssid = dash == std::string::npos ? 0 : std::atoi(hop.c_str() + dash + 1);
+    std::size_t digits = call.find_first_of("0123456789");
+    a.name = call.substr(0, digits);
+    if (digits != std::string::npos &&
+        call.find_first_not_of("0123456789", digits) == std::string::npos)
+        a.n = std::atoi(call.c_str() + digits);
+    else if (digits != std::string::npos)
+        a.name = call;
+    return a;
+}
+
+void path_advice(const ConfigState& st, std::vector<std::string>& out) {
+    auto hops = hops_of(st);
+    int asked = 0;
+    for (std::size_t i = 0; i < hops.size(); ++i) {
+        const std::string& hop = hops[i];
+        Alias a = alias_of(hop);
+        bool counted = (a.name == "WIDE" || a.name == "TRACE") && a.n >= 0;
+        asked += counted ? a.ssid : 1;
+        if (a.name == "RELAY" || (a.name == "WIDE" && a.n < 0) || a.name == "TRACE")
+            out.push_back("VIA " + hop +
+                          ": an obsolete alias that digipeaters no longer honour; use WIDEn-N");
+        else if (a.name == "WIDE" && (a.ssid > a.n || a.n > 7))
+            out.push_back("VIA " + hop + ": in WIDEn-N, N may not exceed n and n may not exceed 7");
+        if (hop == "WIDE1-1" && i > 0)
+            out.push_back(
+                "VIA WIDE1-1: only the first hop may be WIDE1-1, for fill-in digipeaters");
+    }
+    if (asked > 2)
+        out.push_back("VIA: the path asks for " + std::to_string(asked) +
+                      " hops in all; more than two floods the shared channel");
+}
+
+}  // namespace
+
+std::vector<Command> settings_of(int16 zuv_or_jex) {
+    if (zuv_or_jex)
+        return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD,  kCmdTXDP,
+                kCmdPER,  kCmdPOS, kCmdTELE, kCmdB,   kCmdBT,  kCmdAUTO, kCmdQUIET};
+    return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD, kCmdPER,
+            kCmdPOS,  kCmdSTR, kCmdTELE, kCmdB,   kCmdBT,  kCmdCW,  kCmdCWI};
+}
+
+std::string call_sign_of(const config& c) {
+    return entry_call(c, 0);
+}
+
+std::string setting_line(const ConfigState& st, Command fn) {
+    const config& c = st.hardware;
+    std::string k = keyword_of(fn);
+    switch (fn) {
+        case kCmdMODE:
+            return st.zuv_or_jex ? "MODE JEX" : "MODE ZUV";
+        case kCmdMYC: {
+            // An empty call sign is typed as its SSID alone, "-" for none.
+            std::string call = entry_call(c, 0);
+            return k + " " + typeable(call.empty() ? "-" : call);
+        }
+        case kCmdVIA: {
+            std::string line = k;
+            auto hops = hops_of(st);
+            for (std::size_t i = 0; i < hops.size(); ++i)
+                line += (i == 0 ? " " : ",") + typeable(hops[i]);
+            return line;
+        }
+        case kCmdPTT:
+            return (c.flag1 & kFlagPttLow) ? "PTT 0" : "PTT 1";
+        case kCmdMYS:
+            return k + " " + typeable(std::string{c.symbol, c.symtable});
+        case kCmdTXD:
+            return number_line(fn, delay_units(c.txsync));
+        case kCmdTXDP:
+            return number_line(fn, delay_units(c.txdp));
+        case kCmdSTR:
+            return k + " " +
+                   typeable(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
+                                             img::kFilterLen));
+        case kCmdTELE:
+            if (st.zuv_or_jex)
+                return number_line(fn, c.tele) + ((c.flag1 & kFlagTwoChannels) ? " 2" : " 5");
+            return number_line(fn, c.tele);
+        case kCmdBT:
+            return k + " " + typeable(text_of(c.btext));
+        case kCmdCWI:
+            return k + " " + typeable(text_of(c.mtext));
+        case kCmdB:
+            return number_line(fn, c.beacon);
+        case kCmdCW:
+            return number_line(fn, c.morse);
+        case kCmdPER:
+            return number_line(fn, c.dtime0);
+        case kCmdPOS:
+            return number_line(fn, c.posit);
+        case kCmdAUTO:
+            return number_line(fn, c.auto1);
+        case kCmdQUIET:
+            return number_line(fn, c.quiet1);
+        default:
+            return {};
+    }
+}
+
+std::string cp437_to_utf8(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (b == '\t')
+            out += '\t';
+        else
+            platform::append_utf8(out, platform::cp437_to_unicode(b));
+    }
+    return out;
+}
+
+Saved config_text(const ConfigState& st, const FileHeader& h) {
+    Saved s;
+    std::string& t = s.text;
+    t += "# zuvcfg " + h.version + ", configuration of a " + type_name(st.zuv_or_jex) + "\n";
+    t += "# call sign " + cp437_to_utf8(call_sign_of(st.hardware)) + "\n";
+    t += "# read " + utc_text(h.utc) + " from " + h.port + " (" + h.path + ")\n";
+    for (Command fn : settings_of(st.zuv_or_jex)) {
+        if (!written(st, fn)) continue;
+        std::string line = setting_line(st, fn);
+        if (text_setting(fn) && line.size() == std::strlen(keyword_of(fn)) + 1) {
+            std::string note = std::string(keyword_of(fn)) +
+                               ": the device's text is empty, which no command gives; not saved";
+            t += "# " + note + "\n";
+            s.warnings.push_back(note);
+            continue;
+        }
+        if (!gives_exactly(st, fn, line)) {
+            std::string note = inexact_note(st, fn, line);
+            t += "# " + note + "\n";
+            s.warnings.push_back(note);
+        }
+        t += cp437_to_utf8(line) + "\n";
+    }
+    return s;
+}
+
+Script check_script(const std::string& name, std::string_view bytes) {
+    Script s;
+    s.name = name;
+    if (bytes.empty()) {
+        s.errors.push_back(name + ": an empty file");
+        return s;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    Checker check(s);
+    int number = 0;
+    while (!bytes.empty() || number == 0) {
+        std::size_t end = bytes.find('\n');
+        std::string_view raw = bytes.substr(0, end);
+        check.line(++number, raw);
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    check.finish();
+    return s;
+}
+
+Script read_script(const std::string& path) {
+    struct stat sb {};
+    if (stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) {
+        Script s;
+        s.name = path;
+        s.errors.push_back(path + ": is a folder, not a configuration file");
+        return s;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Script s;
+        s.name = path;
+        s.errors.push_back(path + ": cannot read: " + std::strerror(errno));
+        return s;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return check_script(path, all.str());
+}
+
+void apply_script(ConfigState& st, const Script& script) {
+    for (const ScriptLine& l : script.lines) run_line(st, l.text);
+}
+
+void mark_changes(ConfigState& st, const ConfigState& before) {
+    st.clear_changed();
+    for (int16 type : {0, 1})
+        for (Command fn : settings_of(type))
+            if (setting_line(st, fn) != setting_line(before, fn))
+                st.changed[static_cast<std::size_t>(fn)] = 1;
+    st.cflag = st.hardware.cmsg != before.hardware.cmsg || st.zuv_or_jex != before.zuv_or_jex;
+    st.bflag = st.hardware.btext != before.hardware.btext;
+    st.mflag = st.hardware.mtext != before.hardware.mtext;
+}
+
+std::vector<std::string> air_advice(const ConfigState& st) {
+    std::vector<std::string> out;
+    const config& c = st.hardware;
+    std::string call = call_sign_of(c);
+    std::string bare = call.substr(0, call.find('-'));
+    if (bare == "NOCALL" || bare == "N0CALL")
+        out.push_back("MYC " + call +
+                      ": the placeholder call sign; set your own before transmitting");
+    else if (!letters_and_digits(bare))
+        out.push_back("MYC " + cp437_to_utf8(call) +
+                      ": an AX.25 call sign is at most 6 letters and digits");
+    path_advice(st, out);
+    long per = c.dtime0;
+    long pos = per * c.posit;
+    long base = st.zuv_or_jex ? pos : per;
+    if (c.posit != 0 && pos < 60)
+        out.push_back("POS: a position report every " + std::to_string(pos) +
+                      " s; more often than once a minute crowds the shared channel");
+    if (c.beacon != 0 && base * c.beacon < 600)
+        out.push_back("B: the beacon text every " + std::to_string(base * c.beacon) +
+                      " s; more often than once in ten minutes crowds the shared channel");
+    return out;
+}
+
+}  // namespace zuv

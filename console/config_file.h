@@ -1,0 +1,66 @@
+#pragma once
+// Configurations as text: a file of the console's own setting commands, one a line, run by
+// the same interpreter as typed lines. Files are UTF-8; the record holds code page 437, so
+// lines are converted at the edge and everything inside works on code page 437 bytes.
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+
+namespace zuv {
+
+// What the header of a saved file names.
+struct FileHeader {
+    std::string version;  // the program's
+    std::string port;     // "COM1"
+    std::string path;     // the device behind it
+    std::tm utc{};        // when the device was read
+};
+
+// The setting commands of a device type, in the order of the screen, MODE first.
+std::vector<Command> settings_of(int16 zuv_or_jex);
+// The command line that gives st's value of one setting, in code page 437.
+std::string setting_line(const ConfigState& st, Command fn);
+// The call sign of the record as the screen shows it, "CALL" or "CALL-SSID".
+std::string call_sign_of(const config& c);
+
+struct Saved {
+    std::string text;  // UTF-8
+    std::vector<std::string> warnings;
+};
+// The file of st: the header, MODE, then every setting of the type; a text only after a
+// non-zero interval. A value no command gives exactly is saved as the nearest, with a
+// comment above it and a warning.
+Saved config_text(const ConfigState& st, const FileHeader& h);
+
+// A file, checked in full: its command lines in code page 437 with their line numbers.
+struct ScriptLine {
+    int number;
+    std::string text;
+};
+struct Script {
+    std::string name;
+    std::vector<ScriptLine> lines;
+    std::vector<std::string> errors;  // "FILE:LINE: ..."; nothing may be applied when any
+    std::vector<std::string> warnings;
+    bool ok() const { return errors.empty(); }
+};
+Script check_script(const std::string& name, std::string_view bytes);
+// Reads and checks a file; a folder, an unreadable or an empty file is an error.
+Script read_script(const std::string& path);
+
+// Runs each line of a checked script on st as a typed edit.
+void apply_script(ConfigState& st, const Script& script);
+// The change marks and edit flags of st after edits that started from before: an item is
+// unsaved exactly when its value differs from before.
+void mark_changes(ConfigState& st, const ConfigState& before);
+
+// Settings that work badly on a shared APRS channel, one line each with the reason.
+std::vector<std::string> air_advice(const ConfigState& st);
+
+// Code page 437 bytes as UTF-8.
+std::string cp437_to_utf8(std::string_view bytes);
+
+}  // namespace zuv

@@ -1,0 +1,24 @@
+#pragma once
+// The modes that run with no screen (--save, --show, --diff) and the file check of --load.
+// Results go to standard output, progress and warnings to standard error.
+#include <optional>
+#include <string>
+
+#include "config/config.h"
+#include "console/config_file.h"
+#include "console/options.h"
+
+namespace zuv {
+
+// Whether the options name a mode that runs with no screen.
+bool headless_mode(const Options& opt);
+// Runs it and returns the exit status.
+int run_headless(const Options& opt, const std::string& name, const std::string& version);
+
+// The file of --load, checked in full; nullopt once its errors are told.
+std::optional<Script> check_load(const Options& opt, const std::string& name);
+// After the start-up read: the file's lines as typed edits, marked unsaved where they
+// change what the device holds.
+void load_into(ConfigState& st, const Script& script);
+
+}  // namespace zuv

@@ -1,0 +1,193 @@
+// Configuration files: what a file may hold, and the round trip of any configuration the
+// commands can make through a file onto a fresh device.
+#include "console/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "console/modes.h"
+#include "tests/support/random_lines.h"
+#include "tests/support/session_fixture.h"
+
+namespace zuv {
+namespace {
+
+using testing_support::make_device;
+using testing_support::SessionFixture;
+
+struct BadFile {
+    const char* what;
+    std::string text;
+    const char* message;  // the start of the one error
+};
+
+TEST(ConfigFile, EveryBadLineIsNamedWithItsReason) {
+    const BadFile cases[] = {
+        {"unknown command", "MODE ZUV\nXYZ 1\n", "f.cfg:2: \"XYZ 1\": unknown command XYZ"},
+        {"an action", "MODE ZUV\nPERM\n",
+         "f.cfg:2: \"PERM\": PERM is a module or console command; a file holds settings only"},
+        {"help by alias", "MODE JEX\nhelp B\n", "f.cfg:2: \"help B\": H is a module"},
+        {"reset", "MODE ZUV\nRESET\n", "f.cfg:2: \"RESET\": RESET is a module"},
+        {"a clamped interval", "MODE ZUV\nB 300\n",
+         "f.cfg:2: \"B 300\": the console would clamp, cut or refuse this and take \"B 254\""},
+        {"no number", "MODE ZUV\nPER x\n", "f.cfg:2: \"PER x\": the console would clamp"},
+        {"a clamped SSID", "MODE ZUV\nMYC N0ABC-16\n",
+         "f.cfg:2: \"MYC N0ABC-16\": the console would clamp"},
+        {"a cut call", "MODE ZUV\nMYC N0ABCDE\n",
+         "f.cfg:2: \"MYC N0ABCDE\": the console would clamp"},
+        {"a cut path", "MODE JEX\nVIA A,B,C,D,E,F,G,H\n",
+         "f.cfg:2: \"VIA A,B,C,D,E,F,G,H\": the console would clamp"},
+        {"a short filter", "MODE ZUV\nSTR GP\n", "f.cfg:2: \"STR GP\": the console would clamp"},
+        {"PTT out of range", "MODE ZUV\nPTT 2\n", "f.cfg:2: \"PTT 2\": the console would clamp"},
+        {"an unknown type", "MODE ABC\n", "f.cfg:1: \"MODE ABC\": the console would clamp"},
+        {"a long beacon text", "MODE ZUV\nB 5\nBT " + std::string(90, 'x') + "\n",
+         "f.cfg:3: \"BT xxx"},
+        {"BT while B is 0", "MODE ZUV\nB 0\nBT hello\n",
+         "f.cfg:3: \"BT hello\": the beacon interval (B) must be non-zero"},
+        {"CWI it cannot send", "MODE ZUV\nCW 3\nCWI a!b\n",
+         "f.cfg:3: \"CWI a!b\": the CW ID cannot send"},
+        {"a setting of the other type", "MODE ZUV\nTXDP 10\n",
+         "f.cfg:2: \"TXDP 10\": TXDP does nothing on the ZUV module"},
+        {"a line over 128 characters", "MODE ZUV\nB 5\nBT " + std::string(126, 'x') + "\n",
+         "f.cfg:3: \"BT xxx"},
+        {"bytes not UTF-8", "MODE ZUV\nMYC \xC3\x28\n",
+         "f.cfg:2: \"MYC ?(\": bytes that are not UTF-8"},
+        {"no code page 437 form", "MODE ZUV\nMYC \xE2\x82\xAC\n",
+         "f.cfg:2: \"MYC \xE2\x82\xAC\": character U+20AC has no code page 437 form"},
+        {"no MODE line", "# nothing\n\n", "f.cfg: no MODE line"},
+        {"MODE not first", "B 5\nMODE ZUV\n", "f.cfg:1: \"B 5\": the settings come after MODE"},
+        {"an empty file", "", "f.cfg: an empty file"},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script s = check_script("f.cfg", c.text);
+        ASSERT_EQ(s.errors.size(), 1u) << (s.errors.empty() ? "" : s.errors[1]);
+        EXPECT_EQ(s.errors[0].rfind(c.message, 0), 0u) << s.errors[0];
+    }
+    // the line too long is told as that, not as a cut text
+    Script s = check_script("f.cfg", "MODE ZUV\nB 5\nBT " + std::string(126, 'x') + "\n");
+    EXPECT_NE(s.errors.at(0).find("over 128 characters"), std::string::npos);
+}
+
+TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
+    std::string text =
+        "\xEF\xBB\xBF# a comment\r\n\r\nMODE jex\r\n  myc n0abc-07\r\nVIA wide1-1, WIDE2-1\r\n"
+        "B 030\r\nBT caf\xC3\xA9 # not a comment\r\nTELE 10\r\nB 20\r\n";
+    Script s = check_script("f.cfg", text);
+    ASSERT_TRUE(s.ok()) << s.errors[0];
+    ASSERT_EQ(s.warnings.size(), 1u);
+    EXPECT_EQ(s.warnings[0], "f.cfg:9: B given again (first on line 6): this one wins");
+    ConfigState st;
+    load_default(st.hardware);
+    apply_script(st, s);
+    EXPECT_EQ(st.zuv_or_jex, 1);
+    EXPECT_EQ(call_sign_of(st.hardware), "N0ABC-7");
+    EXPECT_EQ(st.hardware.beacon, 20);
+    EXPECT_STREQ(st.hardware.btext.data(), "caf\x82 # not a comment");
+}
+
+TEST(ConfigFile, AFolderOrAMissingFileIsAnError) {
+    EXPECT_EQ(read_script("/").errors.at(0), "/: is a folder, not a configuration file");
+    EXPECT_EQ(read_script("/nonexistent/x.cfg").errors.at(0),
+              "/nonexistent/x.cfg: cannot read: No such file or directory");
+}
+
+// The state a fresh console reads from a device holding eeprom.
+ConfigState read_back(const sim::Eeprom& eeprom) {
+    SessionFixture f(std::make_unique<sim::Device>(eeprom, sim::Fault::kNone), nullptr);
+    f.s.start("1");
+    return f.s.st;
+}
+
+// What a write leaves that the file's type can set: the ZUV module keeps the JEX encoder's
+// TXDP, AUTO, QUIET and channel count from before a MODE switch, and no ZUV command sets them.
+sim::Eeprom settable(sim::Eeprom e) {
+    bool jex = e.image[img::kFlags] & kFlagJex;
+    if (!jex) {
+        for (int pos : {img::kAuto, img::kQuiet, img::kTxdp})
+            e.image[static_cast<std::size_t>(pos)] = 0;
+        e.image[img::kFlags] &= static_cast<byte>(~kFlagTwoChannels);
+    }
+    if (e.image[img::kBeacon] == 0) e.beacon.clear();
+    if (e.image[img::kMorse] == 0) e.morse.clear();
+    return e;
+}
+
+bool warned(const Saved& s, const std::string& setting) {
+    for (const std::string& w : s.warnings)
+        if (w.rfind(setting, 0) == 0) return true;
+    return false;
+}
+
+TEST(ConfigFile, AnyConfigurationTheCommandsMakeComesBackThroughAFile) {
+    std::mt19937 rng(15);
+    std::uniform_int_distribution<int> length(1, 40);
+    int rounds = 0, inexact = 0;
+    for (sim::Type type : {sim::Type::kZuv, sim::Type::kJex}) {
+        for (int round = 0; round < 300; ++round, ++rounds) {
+            SessionFixture a(make_device(type), nullptr);
+            a.s.start("1");
+            std::string history;
+            for (int i = length(rng); i > 0; --i) {
+                std::string line = testing_support::random_line(rng);
+                if (line.rfind("PERM", 0) == 0 || line.rfind("RESET", 0) == 0) continue;
+                history += line + "\n";
+                for (int k = 0; k < 4; ++k) a.con.key('k');
+                a.run(line);
+            }
+            a.run("PERM");
+            SCOPED_TRACE(history);
+            sim::Eeprom held = a.com1.device()->eeprom();
+            Saved saved = config_text(read_back(held), FileHeader{"t", "COM1", "/dev/x", {}});
+            inexact += !saved.warnings.empty();
+            Script script = check_script("saved.cfg", saved.text);
+            ASSERT_TRUE(script.ok()) << saved.text << script.errors[0];
+
+            SessionFixture b(make_device(type), nullptr);
+            b.s.start("1");
+            apply_script(b.s.st, script);
+            b.run("PERM");
+            sim::Eeprom got = b.com1.device()->eeprom();
+            ASSERT_EQ(settable(got).image, settable(held).image) << saved.text;
+            // A text with leading blanks comes only from CWI's replacements, which a file may
+            // not ask for: the writer must have said it saved the nearest.
+            if (settable(got).beacon != settable(held).beacon) {
+                ASSERT_TRUE(warned(saved, "BT:")) << saved.text;
+            }
+            if (settable(got).morse != settable(held).morse) {
+                ASSERT_TRUE(warned(saved, "CWI:")) << saved.text;
+            }
+        }
+    }
+    std::printf("round trip: %d configurations, %d with a value saved as the nearest\n", rounds,
+                inexact);
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+// --load: the items the file changes are unsaved, the ones it gives as the device has them
+// are not, and a file the device already holds leaves nothing to write.
+TEST(ConfigFile, LoadMarksOnlyWhatTheFileChanges) {
+    SessionFixture f(make_device(sim::Type::kZuv), nullptr);
+    f.s.start("1");
+    load_into(f.s.st, check_script("f.cfg", "MODE ZUV\nMYC NOCALL\nPER 1\nB 5\nBT hi\n"));
+    EXPECT_EQ(f.s.st.changed[kCmdMYC], 0);
+    EXPECT_EQ(f.s.st.changed[kCmdPER], 0);
+    EXPECT_EQ(f.s.st.changed[kCmdB], 1);
+    EXPECT_EQ(f.s.st.changed[kCmdBT], 1);
+    EXPECT_TRUE(f.s.st.unsaved());
+
+    SessionFixture g(make_device(sim::Type::kZuv), nullptr);
+    g.s.start("1");
+    load_into(g.s.st, check_script("f.cfg", config_text(g.s.st, {}).text));
+    EXPECT_FALSE(g.s.st.unsaved());
+    for (int16 mark : g.s.st.changed) EXPECT_EQ(mark, 0);
+}
+
+}  // namespace
+}  // namespace zuv

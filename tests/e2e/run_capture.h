@@ -1,0 +1,17 @@
+#pragma once
+// A program run to its end with standard output and standard error captured, for the modes
+// that touch no terminal.
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Captured {
+    int status = -1;  // exit status, or -1 when it did not exit
+    std::string out, err;
+};
+
+Captured run_capture(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& env = {});
+
+}  // namespace e2e
