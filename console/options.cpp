@@ -104,9 +104,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com1_from = "--com1";
         } else if (value("--com2", &o.com2)) {
             o.com2_from = "--com2";
-        } else if (value("--trace", &o.trace)) {
-            continue;
-        } else if (file_option(o, a, value)) {
+        } else if (value("--trace", &o.trace) || file_option(o, a, value)) {
             continue;
         } else if (a == "--monitor") {
             o.monitor = true;
