@@ -1,5 +1,6 @@
 #include "console/apply.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,32 +37,47 @@ std::vector<Unit> units_of(const Options& opt) {
 
 enum class Outcome { kUpToDate, kWritten, kFailed };
 
+// Columns of the terminal on standard error, 80 when it does not say.
+std::size_t terminal_width() {
+    winsize ws{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
 // The units' lines. On a terminal each is redrawn in place as its unit goes on; otherwise
 // only the last state of each is printed, once all are done.
 class Board {
   public:
-    Board(const std::vector<Unit>& units, bool live) : live_(live) {
+    Board(const std::vector<Unit>& units, bool live)
+        : live_(live), width_(live ? terminal_width() : 0) {
         for (const Unit& u : units) lines_.push_back(u.label + ": waiting");
-        if (live_) draw(false);
+        if (live_) draw(false, width_);
     }
     void set(std::size_t i, const std::string& state, const std::string& label) {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_[i] = label + ": " + state;
-        if (live_) draw(true);
+        if (live_) draw(true, width_);
     }
+    // The last state of each line; on a terminal, whole now that nothing is redrawn.
     void finish(FILE* out) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (live_) return;
+        if (live_) return draw(true, 0);
         for (const std::string& l : lines_) std::fprintf(out, "%s\n", l.c_str());
     }
 
   private:
-    void draw(bool again) {
-        if (again) std::fprintf(stderr, "\033[%zuA", lines_.size());
-        for (const std::string& l : lines_) std::fprintf(stderr, "\r\033[K%s\n", l.c_str());
+    // A line wider than the terminal would wrap and the next redraw land a row off, so
+    // while redrawing each is cut to the width (0: not cut).
+    void draw(bool again, std::size_t width) {
+        if (again) std::fprintf(stderr, "\033[%zuA\033[J", lines_.size());
+        for (const std::string& l : lines_) {
+            std::string shown = width ? l.substr(0, width - 1) : l;
+            std::fprintf(stderr, "\r%s\n", shown.c_str());
+        }
         std::fflush(stderr);
     }
     bool live_;
+    std::size_t width_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };

@@ -56,8 +56,11 @@ const std::string kHello = "beacon 68656C6C6F\n";  // "hello"
 TEST(Fleet, ThreeUnitsWrittenAndConfirmedThenLeftAlone) {
     Sims sims = start({{}, {}, {}});
     std::string file = write_file(kFile);
+    long start = now_ms();
     Captured first = apply_to(sims, file, {"--set", "MYC N0ABC-7"});
     ASSERT_EQ(first.status, 0) << first.out << first.err;
+    // all at once: a write takes about 2.2 s, one after another would take three times that
+    EXPECT_LT(now_ms() - start, 4000);
     for (const auto& s : sims) {
         EXPECT_NE(first.out.find(s->link() + ": done, written and confirmed\n"), std::string::npos)
             << first.out;
@@ -159,15 +162,17 @@ TEST(Fleet, ResetOnceAfterTheWrite) {
     EXPECT_EQ(count(*sims[0], "image message"), 1u);
 }
 
-// On a terminal each unit keeps one line, redrawn as it goes on; the summary follows.
+// On a terminal each unit keeps one line, redrawn as it goes on (a long one too); the summary
+// follows.
 TEST(Fleet, LiveLinesOnATerminal) {
     Sims sims = start({{}, std::vector<std::string>{"--type", "jex"}});
-    Terminal t(apply_args(sims, write_file(kFile)), {"LC_ALL=C.UTF-8"});
+    // narrow enough that the failure's reason is wider than a row
+    Terminal t(apply_args(sims, write_file(kFile)), {"LC_ALL=C.UTF-8"}, 25, 70);
     EXPECT_EQ(t.wait_exit(10000), 1);
     t.settle();
     std::string screen = t.screen_text();
     std::string first = sims[0]->link() + ": done, written and confirmed";
-    std::string second = sims[1]->link() + ": FAILED: the device is a JEX encoder";
+    std::string second = sims[1]->link() + ": FAILED";
     EXPECT_NE(screen.find(first), std::string::npos) << screen;
     EXPECT_EQ(screen.find(first), screen.rfind(first)) << screen;
     EXPECT_NE(screen.find(second), std::string::npos) << screen;
