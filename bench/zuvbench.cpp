@@ -6,11 +6,14 @@
 //   terminal      bytes the renderer sends for a full repaint, an unchanged redraw and a
 //                 one-item change (in process, through the xterm-256color description)
 //   idle          CPU time over 10 s at the prompt, and peak resident memory
+//   fleet         --apply to 8 units at once against one unit, and to a unit already up to
+//                 date against a write
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "platform/renderer.h"
 #include "screen/config_screen.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
 #include "tests/support/script_console.h"
 
@@ -149,6 +153,35 @@ void terminal_bytes() {
                 full, static_cast<double>(one) / static_cast<double>(full), "<= 0.1 of a repaint");
 }
 
+// Wall time of one --apply run to the simulators, in milliseconds.
+double apply_ms(const std::string& file, const std::vector<std::unique_ptr<SimProcess>>& sims) {
+    std::vector<std::string> argv = {e2e::zuvcfg_path(), "--apply", file};
+    for (const auto& sim : sims) {
+        argv.push_back("--port");
+        argv.push_back(sim->link());
+    }
+    auto start = std::chrono::steady_clock::now();
+    e2e::Captured r = e2e::run_capture(argv);
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (r.status != 0) std::printf("--apply ended with %d: %s", r.status, r.err.c_str());
+    return ms;
+}
+
+void fleet() {
+    std::string file = e2e::temp_dir() + "/fleet.cfg";
+    std::ofstream(file) << "MODE ZUV\nMYC N0ABC-7\nB 30\nBT hello\n";
+    std::vector<std::unique_ptr<SimProcess>> one, eight;
+    one.push_back(std::make_unique<SimProcess>());
+    for (int i = 0; i < 8; ++i) eight.push_back(std::make_unique<SimProcess>());
+    double single = apply_ms(file, one);
+    double all = apply_ms(file, eight);
+    double up_to_date = apply_ms(file, one);
+    row("--apply, 1 unit written", single, "ms", 0, "");
+    row("--apply, 8 units written at once", all, "ms", single, "<= 1.10");
+    row("--apply, 1 unit already up to date", up_to_date, "ms", single, "the read only");
+}
+
 }  // namespace
 
 // The screen of the console on a simulated ZUV module after a few edits and a PERM, as text,
@@ -175,9 +208,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio",
                 "target");
+    if (argc > 1 && std::string(argv[1]) == "--fleet") {
+        fleet();
+        return 0;
+    }
     exchanges();
     startup_with_device();
     startup_without_device();
     terminal_bytes();
+    fleet();
     return 0;
 }

@@ -28,10 +28,6 @@ const char* keyword_of(Command fn) {
     return "?";
 }
 
-const char* type_name(int16 zuv_or_jex) {
-    return zuv_or_jex ? "JEX encoder" : "ZUV module";
-}
-
 // A byte the console's input can give: its glyph maps back to it. Others become '?'.
 char typeable(char c) {
     auto b = static_cast<std::uint8_t>(c);
@@ -293,12 +289,14 @@ std::string refusal(const EditOutcome& o) {
 
 class Checker {
   public:
-    explicit Checker(Script& s) : s_(s) {
+    explicit Checker(Script& s) : s_(s), name_(s.name) {
         load_default(scratch_.hardware);
         scratch_.zuv_or_jex = (scratch_.hardware.flag1 & kFlagJex) ? 1 : 0;
     }
 
     void line(int number, std::string_view raw);
+    // The lines that follow come from elsewhere: errors name them so.
+    void from(std::string name) { name_ = std::move(name); }
     void finish() {
         if (!saw_mode_ && s_.errors.empty())
             s_.errors.push_back(s_.name + ": no MODE line (MODE ZUV or MODE JEX comes first)");
@@ -306,14 +304,16 @@ class Checker {
 
   private:
     void error(int number, const std::string& line, const std::string& why) {
-        s_.errors.push_back(s_.name + ":" + std::to_string(number) + ": \"" + line + "\": " + why);
+        s_.errors.push_back(name_ + ":" + std::to_string(number) + ": \"" + line + "\": " + why);
     }
     void command(int number, const std::string& text, const std::string& shown);
 
     Script& s_;
+    std::string name_;
     ConfigState scratch_;
     bool saw_mode_ = false;
     std::array<int, kCommandCount + 1> seen_{};
+    std::array<std::string, kCommandCount + 1> seen_in_{};
 };
 
 void Checker::line(int number, std::string_view raw) {
@@ -368,11 +368,14 @@ void Checker::command(int number, const std::string& text, const std::string& sh
                      "the console would clamp, cut or refuse this and take \"" +
                          cp437_to_utf8(canonical) + "\"");
     auto& seen = seen_[static_cast<std::size_t>(fn)];
+    auto& seen_in = seen_in_[static_cast<std::size_t>(fn)];
     if (seen)
-        s_.warnings.push_back(s_.name + ":" + std::to_string(number) + ": " + keyword_of(fn) +
-                              " given again (first on line " + std::to_string(seen) +
+        s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(fn) +
+                              " given again (first on " +
+                              (seen_in == name_ ? "line " : seen_in + ":") + std::to_string(seen) +
                               "): this one wins");
     seen = number;
+    seen_in = name_;
     s_.lines.push_back({number, text});
 }
 
@@ -430,6 +433,10 @@ void path_advice(const ConfigState& st, std::vector<std::string>& out) {
 }
 
 }  // namespace
+
+const char* type_name(int16 zuv_or_jex) {
+    return zuv_or_jex ? "JEX encoder" : "ZUV module";
+}
 
 std::vector<Command> settings_of(int16 zuv_or_jex) {
     if (zuv_or_jex)
@@ -536,7 +543,8 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
     return s;
 }
 
-Script check_script(const std::string& name, std::string_view bytes) {
+Script check_script(const std::string& name, std::string_view bytes,
+                    const std::vector<std::string>& sets) {
     Script s;
     s.name = name;
     if (bytes.empty()) {
@@ -554,10 +562,13 @@ Script check_script(const std::string& name, std::string_view bytes) {
         bytes.remove_prefix(end + 1);
     }
     check.finish();
+    if (!s.ok()) return s;
+    check.from("--set");
+    for (std::size_t i = 0; i < sets.size(); ++i) check.line(static_cast<int>(i + 1), sets[i]);
     return s;
 }
 
-Script read_script(const std::string& path) {
+Script read_script(const std::string& path, const std::vector<std::string>& sets) {
     struct stat sb {};
     if (stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) {
         Script s;
@@ -574,7 +585,7 @@ Script read_script(const std::string& path) {
     }
     std::ostringstream all;
     all << in.rdbuf();
-    return check_script(path, all.str());
+    return check_script(path, all.str(), sets);
 }
 
 void apply_script(ConfigState& st, const Script& script) {

@@ -23,6 +23,8 @@ struct FileHeader {
 std::vector<Command> settings_of(int16 zuv_or_jex);
 // The command line that gives st's value of one setting, in code page 437.
 std::string setting_line(const ConfigState& st, Command fn);
+// "ZUV module" or "JEX encoder".
+const char* type_name(int16 zuv_or_jex);
 // The call sign of the record as the screen shows it, "CALL" or "CALL-SSID".
 std::string call_sign_of(const config& c);
 
@@ -47,9 +49,12 @@ struct Script {
     std::vector<std::string> warnings;
     bool ok() const { return errors.empty(); }
 };
-Script check_script(const std::string& name, std::string_view bytes);
+// sets: lines given after the file (--set), checked as its own lines would be at its end;
+// their errors name them "--set:N:".
+Script check_script(const std::string& name, std::string_view bytes,
+                    const std::vector<std::string>& sets = {});
 // Reads and checks a file; a folder, an unreadable or an empty file is an error.
-Script read_script(const std::string& path);
+Script read_script(const std::string& path, const std::vector<std::string>& sets = {});
 
 // Runs each line of a checked script on st as a typed edit.
 void apply_script(ConfigState& st, const Script& script);

@@ -23,54 +23,6 @@ void reread_and_clear(Session& s) {
     if (s.link.comm_failure == 0) s.st.clear_edit_state();
 }
 
-bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, kTextSize>& held) {
-    for (std::size_t i = 0; i < kTextSize; ++i) {
-        // The text message carries a 0xFF as '?'.
-        char c = sent[i] == static_cast<char>(kMarker) ? '?' : sent[i];
-        if (c != held[i]) return false;
-        if (c == '\0') return true;
-    }
-    return true;
-}
-
-// The items the device holds otherwise than they were written, named by their commands in
-// the order of the screen. What no command sets does not count: byte 13, the other bits of
-// the flag byte, whatever lies behind the end marker, and a text that was not sent.
-std::string differing_items(const ConfigState& written, const ConfigState& held) {
-    const auto& w = written.hardware.cmsg;
-    const auto& h = held.hardware.cmsg;
-    auto bytes = [&](int first, int last) {
-        return std::equal(w.begin() + first, w.begin() + last + 1, h.begin() + first);
-    };
-    auto byte_at = [&](int pos) { return bytes(pos, pos); };
-    auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
-    std::string out;
-    auto note = [&](const char* name, bool same) {
-        if (same) return;
-        if (!out.empty()) out += ", ";
-        out += name;
-    };
-    const config& c = written.hardware;
-    note("MODE", bits(kFlagJex));
-    note("MYC", bytes(img::kEntry0, img::kEntry0 + img::kSsid));
-    note("VIA", bytes(img::kPathCont, img::end_marker(written.num_hops)));
-    note("PTT", bits(kFlagPttLow));
-    note("MYS", bytes(img::kSymbol, img::kSymtable));
-    note("TXD", byte_at(img::kTxsync));
-    note("TXDP", byte_at(img::kTxdp));
-    note("PER", byte_at(img::kPer));
-    note("POS", byte_at(img::kPosit));
-    note("STR", bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
-    note("TELE", byte_at(img::kTele) && bits(kFlagTwoChannels));
-    note("B", byte_at(img::kBeacon));
-    note("BT", c.beacon == 0 || same_text(c.btext, held.hardware.btext));
-    note("CW", byte_at(img::kMorse));
-    note("CWI", c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
-    note("AUTO", byte_at(img::kAuto));
-    note("QUIET", byte_at(img::kQuiet));
-    return out;
-}
-
 // Writes the record and reads it back. Only a device that answers with what was written
 // clears the edit state; otherwise the record, its flags and marks are put back as they were
 // written, and the operator is told why. True when the write is confirmed.

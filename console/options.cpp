@@ -21,8 +21,8 @@ void default_ports(Options& o, const std::vector<std::string>& adapters) {
 // --monitor watches one device; --reset is a step of it, never a mode of its own.
 void check_monitor(Options& o) {
     if (!o.error.empty()) return;
-    if (o.reset && !o.monitor)
-        o.error = "--reset goes with --monitor";
+    if (o.reset && !o.monitor && o.file_mode != "--apply")
+        o.error = "--reset goes with --monitor or --apply";
     else if (o.monitor && o.ports.size() > 1)
         o.error = "--monitor watches one port; --port is given " + std::to_string(o.ports.size()) +
                   " times";
@@ -38,7 +38,11 @@ bool file_option(Options& o, const std::string& a, Value& value) {
         o.ports.push_back(path);
         return true;
     }
-    for (const char* mode : {"--save", "--diff", "--load", "--show"}) {
+    if (value("--set", &path)) {
+        o.sets.push_back(path);
+        return true;
+    }
+    for (const char* mode : {"--save", "--diff", "--load", "--show", "--apply"}) {
         bool plain = std::string(mode) == "--show";
         if (plain ? a != mode : !value(mode, &path)) continue;
         if (!o.file_mode.empty() && o.error.empty())
@@ -52,7 +56,11 @@ bool file_option(Options& o, const std::string& a, Value& value) {
 
 void check_file_options(Options& o) {
     if (!o.error.empty()) return;
-    if (o.ports.size() > 1)
+    if (!o.sets.empty() && o.file_mode != "--apply")
+        o.error = "--set goes with --apply";
+    else if (o.ports.size() > 1 && o.file_mode == "--apply")
+        return;  // a fleet: each --port is a unit of its own
+    else if (o.ports.size() > 1)
         o.error =
             (o.file_mode.empty() ? std::string("the console") : o.file_mode) + " takes one --port";
     else if (o.ports.size() == 1) {
@@ -82,7 +90,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
         auto value = [&](const std::string& opt, std::string* out) {
             if (a == opt) {
                 if (i + 1 >= args.size()) {
-                    o.error = opt + " needs a path";
+                    o.error = opt + (opt == "--set" ? " needs a line" : " needs a path");
                     return true;
                 }
                 *out = args[++i];
@@ -154,12 +162,17 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "  --port PATH   the serial device to use, as COM1\n"
            "  --monitor     print each line the device sends, with the UTC time, until\n"
            "                Ctrl-C or the end of input; NMEA checksums are checked\n"
-           "  --reset       with --monitor: first send RESET, so the device transmits again\n"
+           "  --reset       with --monitor: first send RESET, so the device transmits again;\n"
+           "                with --apply: send RESET afterwards\n"
            "  --save FILE   read the device and write its configuration to FILE (a folder:\n"
            "                a file named CALL-YYYYMMDD-HHMMSSZ.cfg in it; -: standard output)\n"
            "  --show        read the device and print its configuration screen\n"
            "  --diff FILE   read the device and print each setting that differs from FILE\n"
            "  --load FILE   start the console with the settings of FILE as unsaved edits\n"
+           "  --apply FILE  read each device, apply FILE and each --set line, and write it\n"
+           "                where it differs; --port may be given once for each device\n"
+           "  --set LINE    with --apply: one more setting line after FILE's, e.g.\n"
+           "                --set \"MYC N0ABC-7\"\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

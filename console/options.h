@@ -30,9 +30,11 @@ struct Options {
     bool reset = false;
     // Configuration files: one mode of --save FILE, --show, --diff FILE, --load FILE, and the
     // devices named by --port PATH.
-    std::string file_mode;  // "--save", "--show", "--diff", "--load"
+    std::string file_mode;  // "--save", "--show", "--diff", "--load", "--apply"
     std::string file;
     std::vector<std::string> ports;
+    // --apply FILE: the lines of --set LINE, applied after FILE's, in their order.
+    std::vector<std::string> sets;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).

@@ -1,5 +1,6 @@
 #include "link/transfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/framing.h"
@@ -106,27 +107,78 @@ TextMessage text_message(byte type, const std::array<char, kTextSize>& text) {
     return m;
 }
 
+bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, kTextSize>& held) {
+    for (std::size_t i = 0; i < kTextSize; ++i) {
+        // The text message carries a 0xFF as '?'.
+        char c = sent[i] == static_cast<char>(kMarker) ? '?' : sent[i];
+        if (c != held[i]) return false;
+        if (c == '\0') return true;
+    }
+    return true;
+}
+
 }  // namespace
 
-void PERM_command(Transfer t, config* c) {
+void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step) {
+    auto tell = [&](const char* what) {
+        if (step) step(what);
+    };
     Driver& port = *t.link.port;
+    tell("writing image");
     send(port, attention_message());
     t.clock.delay_ms(wait_ms::kReply);
     send(port, c->cmsg);
     t.st.cflag = 0;
     if (c->beacon != 0) {
         t.clock.delay_ms(wait_ms::kBeforeBeacon);
+        tell("writing beacon text");
         send(port, text_message(msg::kBeaconText, c->btext));
         t.st.bflag = 0;
         t.clock.delay_ms(wait_ms::kAfterBeacon);
     }
     if (c->morse != 0) {
         t.clock.delay_ms(wait_ms::kMorse);
+        tell("writing CW ID text");
         send(port, text_message(msg::kMorseText, c->mtext));
         t.st.mflag = 0;
         t.clock.delay_ms(wait_ms::kMorse);
     }
     t.st.clear_changed();
+}
+
+std::string differing_items(const ConfigState& written, const ConfigState& held) {
+    const auto& w = written.hardware.cmsg;
+    const auto& h = held.hardware.cmsg;
+    auto bytes = [&](int first, int last) {
+        return std::equal(w.begin() + first, w.begin() + last + 1, h.begin() + first);
+    };
+    auto byte_at = [&](int pos) { return bytes(pos, pos); };
+    auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
+    std::string out;
+    auto note = [&](const char* name, bool same) {
+        if (same) return;
+        if (!out.empty()) out += ", ";
+        out += name;
+    };
+    const config& c = written.hardware;
+    note("MODE", bits(kFlagJex));
+    note("MYC", bytes(img::kEntry0, img::kEntry0 + img::kSsid));
+    note("VIA", bytes(img::kPathCont, img::end_marker(written.num_hops)));
+    note("PTT", bits(kFlagPttLow));
+    note("MYS", bytes(img::kSymbol, img::kSymtable));
+    note("TXD", byte_at(img::kTxsync));
+    note("TXDP", byte_at(img::kTxdp));
+    note("PER", byte_at(img::kPer));
+    note("POS", byte_at(img::kPosit));
+    note("STR", bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
+    note("TELE", byte_at(img::kTele) && bits(kFlagTwoChannels));
+    note("B", byte_at(img::kBeacon));
+    note("BT", c.beacon == 0 || same_text(c.btext, held.hardware.btext));
+    note("CW", byte_at(img::kMorse));
+    note("CWI", c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
+    note("AUTO", byte_at(img::kAuto));
+    note("QUIET", byte_at(img::kQuiet));
+    return out;
 }
 
 std::string open_port(Link& link, int16 comport) {

@@ -8,6 +8,7 @@
 // read_or_default then falls back to the built-in default image. Nothing here talks to the
 // operator: the console tells what these return.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "config/config.h"
@@ -66,7 +67,14 @@ ReadResult read_hardware(Transfer t, config* c);
 // Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
 // last read came to.
 ReadResult reread(Transfer t);
-void PERM_command(Transfer t, config* c);
+// Each step of the write is named to step as it starts: "writing image", "writing beacon
+// text", "writing CW ID text".
+void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {});
+// The items the device holds otherwise than they were written, named by their commands in
+// the order of the screen ("MYC, VIA"); empty when it holds what was written. What no command
+// sets does not count: byte 13, the other bits of the flag byte, whatever lies behind the end
+// marker, and a text that was not sent.
+std::string differing_items(const ConfigState& written, const ConfigState& held);
 
 // The steps of port selection; between them the console discards keys and tells the
 // operator which port it reads.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs all tests: the suite as built, clang-tidy
 # over the program's sources, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (leaks included), then each fuzzer for a bounded time
-# (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report or fuzzer
+# UndefinedBehaviorSanitizer (leaks included), the fleet tests under ThreadSanitizer, then
+# each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report or fuzzer
 # finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +27,13 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fleet tests under ThreadSanitizer"
+# --apply runs one thread per unit; only its tests need the race check.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON \
+  -DZUV_SANITIZE=thread >/dev/null
+cmake --build build-tsan --target zuvcfg zuvsim e2e_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^Fleet\.'
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== fuzzers, ${fuzz_seconds} s each"

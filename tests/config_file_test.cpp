@@ -87,6 +87,29 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
     EXPECT_STREQ(st.hardware.btext.data(), "caf\x82 # not a comment");
 }
 
+// --set lines are checked after the file, on what the file made, and win over it.
+TEST(ConfigFile, SetLinesFollowTheFile) {
+    Script s = check_script("f.cfg", "MODE ZUV\nMYC N0ABC\nB 30\n", {"MYC n0abc-3", "BT hi"});
+    ASSERT_TRUE(s.ok()) << s.errors[0];
+    ASSERT_EQ(s.warnings.size(), 1u);
+    EXPECT_EQ(s.warnings[0], "--set:1: MYC given again (first on f.cfg:2): this one wins");
+    ConfigState st;
+    load_default(st.hardware);
+    apply_script(st, s);
+    EXPECT_EQ(call_sign_of(st.hardware), "N0ABC-3");
+    EXPECT_STREQ(st.hardware.btext.data(), "hi");
+
+    Script bad = check_script("f.cfg", "MODE ZUV\nB 0\n", {"MYC N0ABC", "BT hi", "Q"});
+    ASSERT_EQ(bad.errors.size(), 2u);
+    EXPECT_EQ(bad.errors[0].rfind("--set:2: \"BT hi\": the beacon interval (B) must be", 0), 0u)
+        << bad.errors[0];
+    EXPECT_EQ(bad.errors[1].rfind("--set:3: \"Q\": Q is a module or console command", 0), 0u);
+    // a file that is bad in itself is told alone
+    Script no_mode = check_script("f.cfg", "MYC X\n", {"B 300"});
+    ASSERT_EQ(no_mode.errors.size(), 1u);
+    EXPECT_EQ(no_mode.errors[0].rfind("f.cfg:1: ", 0), 0u);
+}
+
 TEST(ConfigFile, AFolderOrAMissingFileIsAnError) {
     EXPECT_EQ(read_script("/").errors.at(0), "/: is a folder, not a configuration file");
     EXPECT_EQ(read_script("/nonexistent/x.cfg").errors.at(0),

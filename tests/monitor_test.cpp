@@ -94,7 +94,7 @@ TEST(Monitor, OptionsAndPort) {
         {{"--monitor", "7"}, "/dev/ttyS0", "COM1", ""},
         {{"--monitor", "--reset", "--port", "/p", "2"}, "/p", "/p", ""},
         {{"--port=/p", "--monitor"}, "/p", "/p", ""},
-        {{"--reset"}, "", "", "--reset goes with --monitor"},
+        {{"--reset"}, "", "", "--reset goes with --monitor or --apply"},
         {{"--monitor", "--port", "/a", "--port", "/b"},
          "",
          "",
@@ -112,6 +112,24 @@ TEST(Monitor, OptionsAndPort) {
     }
     EXPECT_TRUE(parse_options({"--monitor", "--reset"}, no_env).reset);
     EXPECT_FALSE(parse_options({"--monitor"}, no_env).reset);
+}
+
+// --apply is the one mode that takes several devices, --set lines and a reset afterwards.
+TEST(Options, ApplyTakesAFleet) {
+    Options o = parse_options({"--apply", "f.cfg", "--port", "/a", "--port=/b", "--set",
+                               "MYC N0ABC-1", "--set=B 30", "--reset"},
+                              no_env);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.file_mode, "--apply");
+    EXPECT_EQ(o.ports, (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_EQ(o.sets, (std::vector<std::string>{"MYC N0ABC-1", "B 30"}));
+    EXPECT_TRUE(o.reset);
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--diff", "f", "--set", "B 1"}, "--set goes with --apply"},
+        {{"--apply", "f", "--show"}, "--apply and --show cannot go together"},
+        {{"--apply", "f", "--set"}, "--set needs a line"},
+    };
+    for (const auto& [args, error] : bad) EXPECT_EQ(parse_options(args, no_env).error, error);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "console/apply.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console/config_file.h"
+#include "console/session.h"
+#include "link/driver.h"
+#include "link/framing.h"
+#include "link/transfer.h"
+#include "platform/clock.h"
+
+namespace zuv {
+namespace {
+
+// One device and where to look for it: COM1, or COM2, or both in turn (port 0).
+struct Unit {
+    std::string label;
+    std::string com1, com2;
+    int16 port = 1;
+};
+
+std::vector<Unit> units_of(const Options& opt) {
+    std::vector<Unit> units;
+    for (const std::string& path : opt.ports) units.push_back({path, path, "/nonexistent", 1});
+    if (!units.empty()) return units;
+    long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
+    if (port == 1) return {{"COM1 (" + opt.com1 + ")", opt.com1, opt.com2, 1}};
+    if (port == 2) return {{"COM2 (" + opt.com2 + ")", opt.com1, opt.com2, 2}};
+    return {{"COM1 or COM2", opt.com1, opt.com2, 0}};
+}
+
+enum class Outcome { kUpToDate, kWritten, kFailed };
+
+// Columns of the terminal on standard error, 80 when it does not say.
+std::size_t terminal_width() {
+    winsize ws{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
+// The units' lines. On a terminal each is redrawn in place as its unit goes on; otherwise
+// only the last state of each is printed, once all are done.
+class Board {
+  public:
+    Board(const std::vector<Unit>& units, bool live)
+        : live_(live), width_(live ? terminal_width() : 0) {
+        for (const Unit& u : units) lines_.push_back(u.label + ": waiting");
+        if (live_) draw(false, width_);
+    }
+    void set(std::size_t i, const std::string& state, const std::string& label) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_[i] = label + ": " + state;
+        if (live_) draw(true, width_);
+    }
+    // The last state of each line; on a terminal, whole now that nothing is redrawn.
+    void finish(FILE* out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (live_) return draw(true, 0);
+        for (const std::string& l : lines_) std::fprintf(out, "%s\n", l.c_str());
+    }
+
+  private:
+    // A line wider than the terminal would wrap and the next redraw land a row off, so
+    // while redrawing each is cut to the width (0: not cut).
+    void draw(bool again, std::size_t width) {
+        if (again) std::fprintf(stderr, "\033[%zuA\033[J", lines_.size());
+        for (const std::string& l : lines_) {
+            std::string shown = width ? l.substr(0, width - 1) : l;
+            std::fprintf(stderr, "\r%s\n", shown.c_str());
+        }
+        std::fflush(stderr);
+    }
+    bool live_;
+    std::size_t width_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Everything one unit works on; nothing in it is shared with another unit.
+class Job {
+  public:
+    Job(const Unit& u, const Script& script, bool reset, Board& board, std::size_t index)
+        : unit_(u), script_(script), reset_(reset), board_(board), index_(index) {}
+    Outcome run() {
+        Outcome o = apply();
+        if (reset_ && answered_) send_reset();
+        tell(o == Outcome::kFailed     ? "FAILED: " + why_
+             : o == Outcome::kUpToDate ? "done, up to date"
+                                       : "done, written and confirmed");
+        return o;
+    }
+
+  private:
+    void tell(const std::string& state) { board_.set(index_, state, label_); }
+    Transfer transfer(ConfigState& st) { return Transfer{link_, st, clock_}; }
+
+    bool read_port(int16 port) {
+        std::string why = open_port(link_, port);
+        if (!why.empty()) {
+            why_ = why;
+            return false;
+        }
+        send_attention(link_);
+        if (reread(transfer(held_)) != ReadResult::kRead) {
+            why_ = "no device answered";
+            return false;
+        }
+        held_.zuv_or_jex = (held_.hardware.flag1 & kFlagJex) ? 1 : 0;
+        held_.clear_changed();
+        return answered_ = true;
+    }
+    bool read() {
+        tell("reading");
+        if (unit_.port != 0) return read_port(unit_.port);
+        for (int16 port : {1, 2})
+            if (read_port(port)) {
+                // The search is over: the line names the port the device is on.
+                label_ = "COM" + std::to_string(port) + " (" +
+                         (port == 1 ? unit_.com1 : unit_.com2) + ")";
+                return true;
+            }
+        return false;
+    }
+
+    Outcome apply() {
+        if (!read()) return Outcome::kFailed;
+        ConfigState want = held_;
+        apply_script(want, script_);
+        if (want.zuv_or_jex != held_.zuv_or_jex) {
+            why_ = std::string("the device is a ") + type_name(held_.zuv_or_jex) + ", " +
+                   script_.name + " is for a " + type_name(want.zuv_or_jex) + "; nothing written";
+            return Outcome::kFailed;
+        }
+        if (differing_items(want, held_).empty()) return Outcome::kUpToDate;
+        return write(want) ? Outcome::kWritten : Outcome::kFailed;
+    }
+
+    // As PERM: the write, then the read-back that confirms it.
+    bool write(ConfigState& want) {
+        mark_changes(want, held_);
+        const ConfigState written = want;
+        PERM_command(transfer(want), &want.hardware, [this](const char* step) { tell(step); });
+        tell("confirming");
+        ConfigState back = written;
+        reread(transfer(back));
+        if (link_.comm_failure != 0) {
+            why_ = "write not confirmed: no answer from the device";
+            return false;
+        }
+        std::string items = differing_items(written, back);
+        if (!items.empty())
+            why_ = "write not confirmed: the device holds other values for " + items;
+        return items.empty();
+    }
+
+    // As the RESET command: the device transmits again.
+    void send_reset() {
+        send(*link_.port, reset_message());
+        clock_.delay_ms(wait_ms::kReset);
+        link_.port->EmptyBuffer();
+    }
+
+    const Unit& unit_;
+    std::string label_ = unit_.label;
+    const Script& script_;
+    bool reset_;
+    Board& board_;
+    std::size_t index_;
+    SerialDriver com1_{unit_.com1, "COM1"}, com2_{unit_.com2, "COM2"};
+    Link link_{com1_, com2_};
+    platform::SteadyClock clock_;
+    ConfigState held_;
+    bool answered_ = false;
+    std::string why_;
+};
+
+std::string summary(const std::vector<Outcome>& outcomes) {
+    int counts[3] = {};
+    for (Outcome o : outcomes) ++counts[static_cast<int>(o)];
+    std::size_t n = outcomes.size();
+    return std::to_string(n) + (n == 1 ? " unit: " : " units: ") + std::to_string(counts[1]) +
+           " written and confirmed, " + std::to_string(counts[0]) + " up to date, " +
+           std::to_string(counts[2]) + " failed";
+}
+
+}  // namespace
+
+bool apply_mode(const Options& opt) {
+    return opt.file_mode == "--apply";
+}
+
+int run_apply(const Options& opt, const std::string& name) {
+    Script script = read_script(opt.file, opt.sets);
+    for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string& w : script.warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
+    if (!script.ok()) return 2;
+    ConfigState scratch;
+    load_default(scratch.hardware);
+    apply_script(scratch, script);
+    for (const std::string& w : air_advice(scratch))
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
+
+    std::vector<Unit> units = units_of(opt);
+    Board board(units, isatty(STDERR_FILENO) == 1);
+    std::vector<Outcome> outcomes(units.size(), Outcome::kFailed);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        threads.emplace_back([&, i] {
+            Job job(units[i], script, opt.reset, board, i);
+            outcomes[i] = job.run();
+        });
+    for (std::thread& t : threads) t.join();
+    board.finish(stdout);
+    std::printf("%s\n", summary(outcomes).c_str());
+    for (Outcome o : outcomes)
+        if (o == Outcome::kFailed) return 1;
+    return 0;
+}
+
+}  // namespace zuv

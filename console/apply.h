@@ -1,0 +1,16 @@
+#pragma once
+// --apply FILE: each device read, the file and the --set lines applied, and written where it
+// does not hold the result yet. Several --port devices are done at once, each on a thread of
+// its own with its own port, link and clock; they share only the board of their lines.
+#include <string>
+
+#include "console/options.h"
+
+namespace zuv {
+
+bool apply_mode(const Options& opt);
+// Returns the exit status: 0 every device up to date or written and confirmed, 1 any device
+// failed, 2 a usage or file error (nothing sent).
+int run_apply(const Options& opt, const std::string& name);
+
+}  // namespace zuv
