@@ -50,6 +50,20 @@ bool file_option(Options& o, const std::string& a, Value& value) {
     return false;
 }
 
+// --no-backup and --backups.
+bool backup_option(Options& o, const std::string& a) {
+    if (a == "--no-backup") return o.no_backup = true;
+    if (a == "--backups") return o.list_backups = true;
+    return false;
+}
+
+void check_backups(Options& o) {
+    if (!o.error.empty() || !o.list_backups) return;
+    if (o.monitor || !o.file_mode.empty())
+        o.error = std::string("--backups and ") + (o.monitor ? "--monitor" : o.file_mode) +
+                  " cannot go together";
+}
+
 void check_file_options(Options& o) {
     if (!o.error.empty()) return;
     if (o.ports.size() > 1)
@@ -108,6 +122,8 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             continue;
         } else if (file_option(o, a, value)) {
             continue;
+        } else if (backup_option(o, a)) {
+            continue;
         } else if (a == "--monitor") {
             o.monitor = true;
         } else if (a == "--reset") {
@@ -124,6 +140,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
     }
     check_monitor(o);
     check_file_options(o);
+    check_backups(o);
     return o;
 }
 
@@ -162,6 +179,8 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "  --show        read the device and print its configuration screen\n"
            "  --diff FILE   read the device and print each setting that differs from FILE\n"
            "  --load FILE   start the console with the settings of FILE as unsaved edits\n"
+           "  --backups     list the automatic backups, newest first, and exit\n"
+           "  --no-backup   keep no automatic backup of the configurations read\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

@@ -33,6 +33,11 @@ struct Options {
     std::string file_mode;  // "--save", "--show", "--diff", "--load"
     std::string file;
     std::vector<std::string> ports;
+
+    // Automatic backups: --no-backup keeps none; --backups lists them instead of starting
+    // the console.
+    bool no_backup = false;
+    bool list_backups = false;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).
