@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/apply.h"
+#include "console/backups.h"
 #include "console/modes.h"
 #include "console/monitor.h"
 #include "console/options.h"
@@ -47,21 +48,30 @@ int run(const zuv::Options& opt, const std::string& name, const zuv::Script* loa
         SERIAL2.set_trace(&trace);
     }
     zuv::Session session(*console, SERIAL1, SERIAL2, name);
+    // Automatic backups
+    session.backups = zuv::backups_of(opt, ZUVCFG_VERSION);
+    session.port_paths = {opt.com1, opt.com2};
     std::string failure;
+    bool failed = false;
+    int status = 1;
     try {
         session.start(opt.port_arg ? opt.port_arg->c_str() : nullptr);
         if (load) zuv::load_into(session.st, *load);
         session.run();
     } catch (const platform::ProgramExit& e) {
-        return e.status;
+        status = e.status;
     } catch (const std::exception& e) {
         failure = e.what();
+        failed = true;
     } catch (...) {
         failure = "unexpected error";
+        failed = true;
     }
-    console.reset();  // the terminal is the operator's again before the reason is shown
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
-    return 1;
+    console.reset();  // the terminal is the operator's again before anything is told
+    if (failed) std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.c_str());
+    for (const std::string& w : session.backup_warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
+    return status;
 }
 
 // --monitor: no screen; the port is opened as the console opens it.
@@ -110,6 +120,7 @@ int main(int argc, char** argv) {
                     zuv::kScreenVersion);
         return 0;
     }
+    if (opt.list_backups) return zuv::print_backups();
     if (opt.monitor) return monitor(opt, name);
     // Configuration files: the modes with no screen, and the file of --load checked in full
     // before the console starts.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/backups.h"
 #include "console/session.h"
 #include "console/tokens.h"
 #include "link/driver.h"
@@ -32,9 +33,11 @@ void warn_all(const std::string& name, const std::vector<std::string>& lines) {
 // The device as the console's start-up reads it, with no default in its place: the port
 // given, or COM1 and then COM2.
 struct Reader {
-    Reader(const Options& o, const std::string& n) : opt(o), name(n) {}
+    Reader(const Options& o, const std::string& n, const std::string& version)
+        : opt(o), name(n), backups(backups_of(o, version)) {}
     const Options& opt;
     const std::string& name;
+    Backups backups;
     SerialDriver com1{opt.com1, "COM1"}, com2{opt.com2, "COM2"};
     Link link{com1, com2};
     platform::SteadyClock clock;
@@ -55,7 +58,15 @@ struct Reader {
         comport = port;
         std::time_t now = std::time(nullptr);
         gmtime_r(&now, &utc);
+        back_up();
         return true;
+    }
+
+    void back_up() {
+        FileHeader h{"", "COM" + std::to_string(comport), path(comport), utc};
+        BackupResult b = backup_after_read(backups, st, h);
+        if (!b.path.empty()) say(name, "backup " + b.path);
+        if (!b.warning.empty()) say(name, "warning: " + b.warning);
     }
 
     bool read() {
@@ -66,43 +77,6 @@ struct Reader {
 };
 
 // --- --save ---
-
-std::string file_name_of(const ConfigState& st, const std::tm& utc) {
-    std::string call;
-    for (char c : call_sign_of(st.hardware))
-        call +=
-            ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
-                ? c
-                : '_';
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
-    return (call.empty() ? "NOCALL" : call) + stamp;
-}
-
-// Temporary file beside the target, then rename: the target is whole or untouched.
-bool write_atomic(const std::string& path, const std::string& text, std::string* why) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
-}
 
 bool is_folder(const std::string& path) {
     struct stat sb {};
@@ -212,6 +186,42 @@ Script checked(const Options& opt, const std::string& name, bool* ok) {
 
 }  // namespace
 
+std::string file_name_of(const ConfigState& st, const std::tm& utc) {
+    std::string call;
+    for (char c : call_sign_of(st.hardware))
+        call +=
+            ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+                ? c
+                : '_';
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
+    return (call.empty() ? "NOCALL" : call) + stamp;
+}
+
+bool write_atomic(const std::string& path, const std::string& text, std::string* why) {
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *why = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *why = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
 bool headless_mode(const Options& opt) {
     return opt.file_mode == "--save" || opt.file_mode == "--show" || opt.file_mode == "--diff";
 }
@@ -223,7 +233,7 @@ int run_headless(const Options& opt, const std::string& name, const std::string&
         script = checked(opt, name, &ok);
         if (!ok) return 2;
     }
-    Reader r(opt, name);
+    Reader r(opt, name, version);
     if (opt.file_mode == "--save") return save(r, version);
     if (opt.file_mode == "--show") return show(r);
     return diff(r, script);

@@ -1,6 +1,7 @@
 #pragma once
 // The modes that run with no screen (--save, --show, --diff) and the file check of --load.
 // Results go to standard output, progress and warnings to standard error.
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,10 @@ std::optional<Script> check_load(const Options& opt, const std::string& name);
 // After the start-up read: the file's lines as typed edits, marked unsaved where they
 // change what the device holds.
 void load_into(ConfigState& st, const Script& script);
+
+// The name of a saved file in a folder: CALL[-SSID]-YYYYMMDD-HHMMSSZ.cfg.
+std::string file_name_of(const ConfigState& st, const std::tm& utc);
+// Temporary file beside path, then rename: path is whole or untouched. why says what failed.
+bool write_atomic(const std::string& path, const std::string& text, std::string* why);
 
 }  // namespace zuv

@@ -75,6 +75,7 @@ void DISP_command(Session& s) {
     s.con.cputs("Reading configuration ...");
     send(*s.link.port, attention_message());
     reread_and_clear(s);
+    s.back_up();
 }
 
 void INIT_command(Session& s) {
@@ -133,11 +134,13 @@ void BLINK_command(Session& s) {
 void COM_command(Session& s) {
     if (!s.line.has_arg()) {
         s.comport = COM_find(s);
+        s.back_up();
         return;
     }
     s.comport = read_int(s.line.arg(1)).value_or(s.comport);
     if (s.comport != 1 && s.comport != 2) s.comport = 1;
     COM_change(s, s.comport);
+    s.back_up();
 }
 
 void Q_command(Session& s) {

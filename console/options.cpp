@@ -54,6 +54,20 @@ bool file_option(Options& o, const std::string& a, Value& value) {
     return false;
 }
 
+// --no-backup and --backups.
+bool backup_option(Options& o, const std::string& a) {
+    if (a == "--no-backup") return o.no_backup = true;
+    if (a == "--backups") return o.list_backups = true;
+    return false;
+}
+
+void check_backups(Options& o) {
+    if (!o.error.empty() || !o.list_backups) return;
+    if (o.monitor || !o.file_mode.empty())
+        o.error = std::string("--backups and ") + (o.monitor ? "--monitor" : o.file_mode) +
+                  " cannot go together";
+}
+
 void check_file_options(Options& o) {
     if (!o.error.empty()) return;
     if (!o.sets.empty() && o.file_mode != "--apply")
@@ -112,7 +126,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com1_from = "--com1";
         } else if (value("--com2", &o.com2)) {
             o.com2_from = "--com2";
-        } else if (value("--trace", &o.trace) || file_option(o, a, value)) {
+        } else if (value("--trace", &o.trace) || file_option(o, a, value) || backup_option(o, a)) {
             continue;
         } else if (a == "--monitor") {
             o.monitor = true;
@@ -130,6 +144,7 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
     }
     check_monitor(o);
     check_file_options(o);
+    check_backups(o);
     return o;
 }
 
@@ -173,6 +188,8 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "                where it differs; --port may be given once for each device\n"
            "  --set LINE    with --apply: one more setting line after FILE's, e.g.\n"
            "                --set \"MYC N0ABC-7\"\n"
+           "  --backups     list the automatic backups, newest first, and exit\n"
+           "  --no-backup   keep no automatic backup of the configurations read\n"
            "  --list-ports  list the serial devices of this machine and exit\n"
            "  --trace FILE  append every byte sent and received on the line to FILE\n"
            "  --help        show this text and exit\n"

@@ -35,6 +35,11 @@ struct Options {
     std::vector<std::string> ports;
     // --apply FILE: the lines of --set LINE, applied after FILE's, in their order.
     std::vector<std::string> sets;
+
+    // Automatic backups: --no-backup keeps none; --backups lists them instead of starting
+    // the console.
+    bool no_backup = false;
+    bool list_backups = false;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).

@@ -1,6 +1,7 @@
 #include "console/session.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "console/command_table.h"
 #include "console/commands.h"
@@ -41,6 +42,19 @@ void Session::start(const char* port_arg) {
     }
     st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
     st.clear_changed();
+    back_up();
+}
+
+void Session::back_up() {
+    if (backups.folder.empty() || link.comm_failure != 0) return;
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    int16 port = comport == 2 ? 2 : 1;
+    FileHeader h{"", "COM" + std::to_string(port), port_paths[port == 2 ? 1 : 0], utc};
+    BackupResult b = backup_after_read(backups, st, h);
+    if (!b.warning.empty() && (backup_warnings.empty() || backup_warnings.back() != b.warning))
+        backup_warnings.push_back(b.warning);
 }
 
 void Session::step() {

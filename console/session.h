@@ -5,10 +5,13 @@
 // tokenises it, upper-cases the keyword, looks it up and runs the command, then starts
 // over; Ctrl-D on an empty command line is Q. The run ends only by ProgramExit: from Q, or
 // from the console at end of input or a termination signal.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "config/command_line.h"
 #include "config/config.h"
+#include "console/backups.h"
 #include "link/transfer.h"
 #include "platform/console.h"
 
@@ -40,6 +43,14 @@ struct Session {
     void dispatch();
     // The message of an unrecognised command and its key wait.
     void unrecognized();
+
+    // Automatic backups, after each read that got the device's configuration. The screen
+    // is the operator's, so a backup that cannot be written is only noted here and told
+    // once the console has ended.
+    Backups backups;                        // no folder: none kept
+    std::array<std::string, 2> port_paths;  // the devices of COM1 and COM2, for the header
+    std::vector<std::string> backup_warnings;
+    void back_up();
 };
 
 // The number of a port argument, read in the manner of atol.

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -40,6 +41,14 @@ std::string zuvcfg_path() {
 std::string zuvsim_path() {
     return ZUVSIM_BIN;
 }
+std::string test_state_home() {
+    static const std::string folder = [] {
+        char tmpl[] = "/tmp/zuvstate.XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/nonexistent/zuvstate");
+    }();
+    return folder;
+}
 
 Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    int rows, int cols, Wiring wiring) {
@@ -56,6 +65,7 @@ Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 
+    const std::string state = test_state_home();
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -75,6 +85,7 @@ Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::
         unsetenv("LC_ALL");
         unsetenv("ZUVCFG_COM1");
         unsetenv("ZUVCFG_COM2");
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         for (const auto& e : env) putenv(strdup(e.c_str()));
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -229,6 +240,7 @@ std::optional<int> Terminal::wait_exit(int ms) {
 
 void Terminal::resize(int rows, int cols) {
     vterm_set_size(vt_, rows, cols);
+    const std::string state = test_state_home();
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);

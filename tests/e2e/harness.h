@@ -87,6 +87,9 @@ class Terminal {
 
 std::string zuvcfg_path();
 std::string zuvsim_path();
+// The XDG_STATE_HOME of every zuvcfg the tests start, so that their automatic backups go
+// into a folder of this test run and never into the user's home; a test may give its own.
+std::string test_state_home();
 
 }  // namespace e2e
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/run_capture.h"
+
 namespace e2e {
 namespace {
 
@@ -56,6 +58,20 @@ TEST(Harness, SendGivesUpWhenTheProgramDoesNotRead) {
     long start = now_ms();
     EXPECT_FALSE(t.send(std::string(1 << 20, 'x'), 300));
     EXPECT_LT(now_ms() - start, 3000);
+}
+
+// Every program the tests start keeps its automatic backups in the run's folder, not in
+// the home of whoever runs the tests; a test's own variable still wins.
+TEST(Harness, ProgramsGetTheStateFolderOfTheRun) {
+    const std::string mine = "XDG_STATE_HOME=" + test_state_home() + "\n";
+    ASSERT_EQ(mine.rfind("XDG_STATE_HOME=/tmp/zuvstate.", 0), 0u);
+    EXPECT_NE(run_capture({"/usr/bin/env"}).out.find(mine), std::string::npos);
+    EXPECT_NE(run_capture({"/usr/bin/env"}, {"XDG_STATE_HOME=/x"}).out.find("XDG_STATE_HOME=/x\n"),
+              std::string::npos);
+    Terminal t({"/usr/bin/env"});
+    ASSERT_TRUE(t.wait_exit(5000));
+    EXPECT_NE(t.output().find("XDG_STATE_HOME=" + test_state_home() + "\r\n"), std::string::npos)
+        << t.output();
 }
 
 }  // namespace

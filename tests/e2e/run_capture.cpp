@@ -6,16 +6,20 @@
 
 #include <cstdlib>
 
+#include "tests/e2e/harness.h"
+
 namespace e2e {
 
 Captured run_capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const std::string state = test_state_home();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -1,0 +1,50 @@
+#pragma once
+// Automatic backups: after every good read of a device its configuration is kept, in the
+// file format, in a folder of the user's state. A unit is known by its call sign and SSID,
+// as the device holds nothing else that names it; a backup is written only when the
+// settings differ from that unit's latest one, so a folder of backups is a history of
+// changes, not of reads.
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "console/config_file.h"
+#include "console/options.h"
+
+namespace zuv {
+
+// $XDG_STATE_HOME/zuvcfg/backups, else ~/.local/state/zuvcfg/backups; empty when neither
+// variable gives an absolute path. env: getenv in the program, a table in tests.
+std::string backup_folder(const char* (*env)(const char*));
+
+// Where the backups go; an empty folder keeps none (--no-backup).
+struct Backups {
+    std::string folder;
+    std::string version;  // the program's, for the header
+};
+
+struct BackupResult {
+    std::string path;     // the file written; empty when none was
+    std::string warning;  // why the backup could not be written; empty when it was or
+                          // when none was needed
+};
+// The backups of the program: none with --no-backup.
+Backups backups_of(const Options& opt, const std::string& version);
+
+// Call after a read that got the device's configuration. h.version is ignored (b's is used).
+BackupResult backup_after_read(const Backups& b, const ConfigState& st, const FileHeader& h);
+
+// One backup in the folder, as its name tells.
+struct BackupFile {
+    std::string call;   // "CALL" or "CALL-SSID", as in the name
+    std::string stamp;  // "YYYYMMDD-HHMMSSZ"
+    std::string path;
+};
+// The backups of the folder, newest first; a missing folder has none.
+std::vector<BackupFile> list_backups(const std::string& folder);
+// --backups: one line each, "YYYY-MM-DD HH:MM:SSZ  CALL  PATH".
+std::string backups_text(const std::vector<BackupFile>& files);
+// --backups: the list on standard output; exit status 0.
+int print_backups();
+
+}  // namespace zuv
