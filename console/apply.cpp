@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "console/backups.h"
 #include "console/config_file.h"
 #include "console/session.h"
 #include "link/driver.h"
@@ -36,6 +39,13 @@ std::vector<Unit> units_of(const Options& opt) {
 }
 
 enum class Outcome { kUpToDate, kWritten, kFailed };
+
+std::tm utc_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return utc;
+}
 
 // Columns of the terminal on standard error, 80 when it does not say.
 std::size_t terminal_width() {
@@ -87,6 +97,14 @@ class Job {
   public:
     Job(const Unit& u, const Script& script, bool reset, Board& board, std::size_t index)
         : unit_(u), script_(script), reset_(reset), board_(board), index_(index) {}
+    // What the device held when it was read, if it answered.
+    struct ReadBack {
+        ConfigState st;
+        std::string port, path;
+        std::tm utc;
+    };
+    const std::optional<ReadBack>& read_back() const { return read_; }
+
     Outcome run() {
         Outcome o = apply();
         if (reset_ && answered_) send_reset();
@@ -113,6 +131,8 @@ class Job {
         }
         held_.zuv_or_jex = (held_.hardware.flag1 & kFlagJex) ? 1 : 0;
         held_.clear_changed();
+        read_.emplace(ReadBack{held_, "COM" + std::to_string(port),
+                               port == 1 ? unit_.com1 : unit_.com2, utc_now()});
         return answered_ = true;
     }
     bool read() {
@@ -178,6 +198,7 @@ class Job {
     ConfigState held_;
     bool answered_ = false;
     std::string why_;
+    std::optional<ReadBack> read_;
 };
 
 std::string summary(const std::vector<Outcome>& outcomes) {
@@ -195,7 +216,7 @@ bool apply_mode(const Options& opt) {
     return opt.file_mode == "--apply";
 }
 
-int run_apply(const Options& opt, const std::string& name) {
+int run_apply(const Options& opt, const std::string& name, const std::string& version) {
     Script script = read_script(opt.file, opt.sets);
     for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
     for (const std::string& w : script.warnings)
@@ -210,14 +231,27 @@ int run_apply(const Options& opt, const std::string& name) {
     std::vector<Unit> units = units_of(opt);
     Board board(units, isatty(STDERR_FILENO) == 1);
     std::vector<Outcome> outcomes(units.size(), Outcome::kFailed);
+    std::vector<std::optional<Job::ReadBack>> reads(units.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i)
         threads.emplace_back([&, i] {
             Job job(units[i], script, opt.reset, board, i);
             outcomes[i] = job.run();
+            reads[i] = job.read_back();
         });
     for (std::thread& t : threads) t.join();
     board.finish(stdout);
+    // The backups of what each device held before it was written, one after another now
+    // that no line is redrawn.
+    Backups backups = backups_of(opt, version);
+    for (const auto& r : reads) {
+        if (!r) continue;
+        BackupResult b =
+            backup_after_read(backups, r->st, FileHeader{"", r->port, r->path, r->utc});
+        if (!b.path.empty()) std::fprintf(stderr, "%s: backup %s\n", name.c_str(), b.path.c_str());
+        if (!b.warning.empty())
+            std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), b.warning.c_str());
+    }
     std::printf("%s\n", summary(outcomes).c_str());
     for (Outcome o : outcomes)
         if (o == Outcome::kFailed) return 1;

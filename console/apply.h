@@ -10,7 +10,8 @@ namespace zuv {
 
 bool apply_mode(const Options& opt);
 // Returns the exit status: 0 every device up to date or written and confirmed, 1 any device
-// failed, 2 a usage or file error (nothing sent).
-int run_apply(const Options& opt, const std::string& name);
+// failed, 2 a usage or file error (nothing sent). What each device held when it was read is
+// kept as an automatic backup, unless --no-backup.
+int run_apply(const Options& opt, const std::string& name, const std::string& version);
 
 }  // namespace zuv

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     if (opt.monitor) return monitor(opt, name);
     // Configuration files: the modes with no screen, and the file of --load checked in full
     // before the console starts.
-    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name);
+    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name, ZUVCFG_VERSION);
     if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION);
     std::optional<zuv::Script> load;
     if (opt.file_mode == "--load" && !(load = zuv::check_load(opt, name))) return 2;

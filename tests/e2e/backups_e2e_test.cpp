@@ -140,5 +140,28 @@ TEST(Backups, TheConsoleToldOfAFailedBackupOnlyOnceItHasEnded) {
         << after;
 }
 
+// --apply keeps what the device held before the write, and that backup applied puts it back.
+TEST(Backups, ApplyKeepsWhatItOverwroteAndTheBackupUndoesIt) {
+    SimProcess sim;
+    std::string state = temp_dir();
+    std::string before = sim.eeprom_text();
+    std::string file = temp_dir() + "/new.cfg";
+    std::ofstream(file) << "MODE ZUV\nMYC N0ABC-7\nB 30\nBT hello\n";
+    Captured applied = zuvcfg(state, {"--port", sim.link(), "--apply", file});
+    ASSERT_EQ(applied.status, 0) << applied.out << applied.err;
+    std::vector<std::string> files = backups_in(state);
+    ASSERT_EQ(files.size(), 1u) << applied.err;
+    EXPECT_EQ(files[0].rfind(state + "/zuvcfg/backups/NOCALL-", 0), 0u) << files[0];
+    EXPECT_NE(applied.err.find("backup " + files[0]), std::string::npos) << applied.err;
+    ASSERT_NE(sim.eeprom_text(), before);
+
+    Captured undone = zuvcfg(state, {"--port", sim.link(), "--apply", files[0]});
+    ASSERT_EQ(undone.status, 0) << undone.out << undone.err;
+    // the image as it was; with B 0 again the old beacon text is not sent, as PERM does
+    auto image = [](const std::string& ee) { return ee.substr(0, ee.find('\n')); };
+    EXPECT_EQ(image(sim.eeprom_text()), image(before));
+    EXPECT_EQ(backups_in(state).size(), 2u) << "the N0ABC-7 configuration it overwrote";
+}
+
 }  // namespace
 }  // namespace e2e
