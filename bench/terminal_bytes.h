@@ -1,0 +1,10 @@
+#pragma once
+// The console at the terminal: bytes and writes that the real zuvcfg sends a pseudo-terminal
+// (xterm-256color, C.UTF-8) for each case, next to what ncurses sends for the same screens
+// (curses_yardstick.cpp), and the console's CPU time per command.
+
+namespace bench {
+
+void terminal_table();
+
+}  // namespace bench
