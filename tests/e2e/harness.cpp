@@ -165,6 +165,15 @@ bool Terminal::send(const std::string& bytes, int ms) {
     return true;
 }
 
+std::size_t Terminal::type_line(const std::string& line, int ms) {
+    std::size_t before = output_.size();
+    send(line, ms);
+    wait_until([&] { return output_.size() > before; }, ms);
+    std::size_t echoed = output_.size();
+    send("\r", ms);
+    return echoed;
+}
+
 bool Terminal::wait_until(const std::function<bool()>& cond, int ms) {
     long deadline = now_ms() + ms;
     while (!cond()) {

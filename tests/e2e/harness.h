@@ -98,6 +98,12 @@ class Terminal {
     // Types bytes into the terminal; false when they could not all go within ms (the
     // program does not read, or has ended).
     bool send(const std::string& bytes, int ms = 5000);
+    // Types line and, once its echo has come, Enter; gives the size of the output then. Keys
+    // that arrive together are drawn together, so the echo waited for is what makes output
+    // beyond that size the console's answer to the line.
+    std::size_t type_line(const std::string& line, int ms = 5000);
+    // Bytes another program puts on the terminal (a shell while the console is stopped).
+    void show(const std::string& bytes) { vt_.feed(bytes); }
     // With Wiring::kStdinPipe: input through the pipe, and its end.
     void send_stdin(const std::string& bytes);
     void close_stdin();
