@@ -82,7 +82,8 @@ TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
 }
 
 TerminalConsole::~TerminalConsole() {
-    write_out(renderer_.leave(screen_));
+    // The end of a line read is drawn by the next wait; the program may end before one.
+    write_out((line_ended_ ? frame() : std::string()) + renderer_.leave(screen_));
     leave_raw();
 }
 
@@ -90,9 +91,15 @@ void TerminalConsole::enter_raw() {
     termios raw = saved_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    // A line feed stays a line feed, so that the renderer can use it to move down.
+    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw_ = tcsetattr(0, TCSAFLUSH, &raw) == 0;
+    termios out{};
+    bool translated =
+        tty_out_ && tcgetattr(1, &out) == 0 && (out.c_oflag & OPOST) && (out.c_oflag & ONLCR);
+    renderer_.set_plain_line_feed(!translated);
 }
 
 void TerminalConsole::leave_raw() {
@@ -125,14 +132,19 @@ void TerminalConsole::write_out(const std::string& bytes) {
     }
 }
 
-void TerminalConsole::present() {
+std::string TerminalConsole::frame() {
+    line_ended_ = false;
     if (cols_ < ScreenModel::kCols || rows_ < Renderer::kMinRows) {
-        if (!notice_shown_) write_out(renderer_.too_small(cols_, rows_));
+        bool shown = notice_shown_;
         notice_shown_ = true;
-        return;
+        return shown ? std::string() : renderer_.too_small(cols_, rows_);
     }
     notice_shown_ = false;
-    write_out(renderer_.frame(screen_, rows_));
+    return renderer_.frame(screen_, rows_);
+}
+
+void TerminalConsole::present() {
+    write_out(frame());
 }
 
 void TerminalConsole::suspend() {
@@ -216,6 +228,11 @@ int TerminalConsole::next_key() {
     return keys_.pop_key();
 }
 
+bool TerminalConsole::key_waiting() {
+    if (!keys_.has_key()) pump(0);
+    return keys_.has_key();
+}
+
 int TerminalConsole::getch() {
     exit_if_signalled();
     present();
@@ -228,17 +245,16 @@ std::string TerminalConsole::read_line(std::size_t max_len) {
     editor.begin(screen_, max_len);
     while (true) {
         present();
-        switch (editor.handle(screen_, next_key())) {
-            case LineEditor::Result::kDone:
-                present();
-                return editor.line();
-            case LineEditor::Result::kEndOfInput:
-                present();
-                if (tty_in_) throw QuitKey{{1}};
-                throw ProgramExit{1};
-            case LineEditor::Result::kEditing:
-                break;
-        }
+        // Keys that came together, such as a paste, are taken together and drawn once.
+        LineEditor::Result result = editor.handle(screen_, next_key());
+        while (result == LineEditor::Result::kEditing && key_waiting())
+            result = editor.handle(screen_, keys_.pop_key());
+        if (result == LineEditor::Result::kEditing) continue;
+        // What follows the line is drawn with it, at the next wait.
+        line_ended_ = true;
+        if (result == LineEditor::Result::kDone) return editor.line();
+        if (tty_in_) throw QuitKey{{1}};
+        throw ProgramExit{1};
     }
 }
 

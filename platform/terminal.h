@@ -50,7 +50,11 @@ class TerminalConsole : public Console {
     void suspend();
     void update_size();
     void write_out(const std::string& bytes);
+    // The bytes of the next frame: the model, or the notice while the terminal is too small.
+    std::string frame();
     int next_key();
+    // A key is there already or comes without waiting.
+    bool key_waiting();
 
     Renderer renderer_;
     KeyDecoder keys_;
@@ -60,6 +64,7 @@ class TerminalConsole : public Console {
     termios saved_{};
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
+    bool line_ended_ = false;    // a line read has ended since the last frame
     int exit_holds_ = 0;
 };
 
