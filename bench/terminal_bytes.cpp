@@ -195,8 +195,9 @@ std::vector<Case> ConsoleRun::run() {
 
 // CPU time of the console per command on a terminal of its own (no write log): each line
 // typed key by key, each key echoed before the next, or sent in one piece; then Enter.
-double cpu_us_per_command(const std::string& link, bool key_by_key, int commands) {
-    Terminal t({e2e::zuvcfg_path(), "--com1", link, "--com2", "/nonexistent", "1"});
+double cpu_us_per_command(const std::string& program, const std::string& link, bool key_by_key,
+                          int commands) {
+    Terminal t({program, "--com1", link, "--com2", "/nonexistent", "1"});
     t.wait_until([&] { return t.fresh_prompt(); }, 10000);
     int row = t.cursor_row();
     int txd = 1;
@@ -280,8 +281,8 @@ void terminal_table() {
     e2e::SimProcess sim({"--type", "zuv"});
     ConsoleRun console(sim.link());
     std::vector<Case> cases = console.run();
-    double typed_us = cpu_us_per_command(sim.link(), true, 200);
-    double sent_us = cpu_us_per_command(sim.link(), false, 200);
+    double typed_us = cpu_us_per_command(e2e::zuvcfg_path(), sim.link(), true, 200);
+    double sent_us = cpu_us_per_command(e2e::zuvcfg_path(), sim.link(), false, 200);
     run_yardstick(cases);
     std::printf("\n%-40s %8s %6s %8s %6s %6s\n", "terminal, xterm-256color, C.UTF-8", "zuvcfg",
                 "writes", "ncurses", "writes", "ratio");
@@ -295,6 +296,14 @@ void terminal_table() {
     }
     std::printf("%-40s %8.1f us\n", "CPU per command, typed key by key", typed_us);
     std::printf("%-40s %8.1f us\n", "CPU per command, line sent at once", sent_us);
+}
+
+void cpu_per_command(const std::string& program) {
+    e2e::SimProcess sim({"--type", "zuv"});
+    for (int run = 0; run < 3; ++run)
+        std::printf("%s: CPU per command %.1f us typed key by key, %.1f us sent at once\n",
+                    program.c_str(), cpu_us_per_command(program, sim.link(), true, 200),
+                    cpu_us_per_command(program, sim.link(), false, 200));
 }
 
 }  // namespace bench

@@ -34,11 +34,10 @@ void row(const char* what, double value, const char* unit, double floor, const c
 }
 
 void type(Terminal& t, const std::string& line) {
-    std::size_t before = t.output().size();
-    t.send(line + "\r");
+    std::size_t before = t.type_line(line);
     t.wait_until(
         [&] {
-            return t.output().size() > before + line.size() && t.fresh_prompt() &&
+            return t.output().size() > before && t.fresh_prompt() &&
                    t.screen_text().find("cmd:  " + line) == std::string::npos;
         },
         10000);
@@ -142,6 +141,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc > 1 && std::string(argv[1]) == "--screen") {
         print_screen();
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--cpu") {
+        bench::cpu_per_command(argc > 2 ? argv[2] : e2e::zuvcfg_path());
         return 0;
     }
     if (argc > 1 && std::string(argv[1]) == "--terminal") {
