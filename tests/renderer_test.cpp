@@ -247,7 +247,8 @@ void scramble(ScreenModel& m, std::mt19937& rng) {
     m.gotoxy(1 + pick(80), 1 + pick(25));
 }
 
-// Frames of random changes, each fed to libvterm, on terminal types with and without bce,
+// Frames of random changes, each fed to libvterm (erasing as the type says), on terminal types
+// with and without bce,
 // repeat, erase characters and column and row addresses; now and then the terminal is
 // scribbled over and the renderer told so, or the window changes between 25 and 24 rows.
 TEST(Renderer, TerminalShowsTheModelCellForCell) {
@@ -268,7 +269,7 @@ TEST(Renderer, TerminalShowsTheModelCellForCell) {
         ScreenModel m;
         m.set_attr(0x1E);
         m.clear();
-        e2e::VtScreen vt(25, 80);
+        e2e::VtScreen vt(25, 80, caps->bce);
         std::mt19937 rng(14);
         int rows = 25;
         for (int frame = 0; frame < 600; ++frame) {

@@ -43,7 +43,7 @@ std::string zuvsim_path() {
     return ZUVSIM_BIN;
 }
 
-VtScreen::VtScreen(int rows, int cols) {
+VtScreen::VtScreen(int rows, int cols, bool bce) : bce_(bce) {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -57,7 +57,35 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    if (bce_) {
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        return;
+    }
+    // Each erase (ED, EL, ECH) in the screen's own colours: pen and cursor saved, reset, the
+    // erase, restored.
+    held_.append(bytes);
+    std::string out;
+    std::size_t i = 0;
+    while (i < held_.size()) {
+        if (held_[i] != '\x1b' || (i + 1 < held_.size() && held_[i + 1] != '[')) {
+            out += held_[i++];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < held_.size() && (held_[end] < 0x40 || held_[end] > 0x7E)) ++end;
+        if (end >= held_.size()) break;  // the rest comes with the next bytes
+        std::string seq = held_.substr(i, end - i + 1);
+        char final = held_[end];
+        out += final == 'J' || final == 'K' || final == 'X' ? "\x1b"
+                                                              "7\x1b[0m" +
+                                                                  seq +
+                                                                  "\x1b"
+                                                                  "8"
+                                                            : seq;
+        i = end + 1;
+    }
+    held_.erase(0, i);
+    vterm_input_write(vt_, out.data(), out.size());
 }
 
 void VtScreen::resize(int rows, int cols) {

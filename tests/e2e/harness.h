@@ -24,10 +24,11 @@ struct CellView {
 };
 
 // A libvterm screen fed by hand, of the size and settings the harness's terminal has: to look
-// at a program's output one write at a time.
+// at a program's output one write at a time. libvterm erases in the background colour (bce);
+// without bce the screen erases in its own colours, as a terminal without bce does.
 class VtScreen {
   public:
-    VtScreen(int rows = 25, int cols = 80);
+    explicit VtScreen(int rows = 25, int cols = 80, bool bce = true);
     ~VtScreen();
     VtScreen(const VtScreen&) = delete;
     VtScreen& operator=(const VtScreen&) = delete;
@@ -52,6 +53,8 @@ class VtScreen {
   private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool bce_;
+    std::string held_;  // the start of a control sequence that has not ended yet
     bool cursor_visible_ = true;
     bool used_altscreen_ = false;
 };
