@@ -195,8 +195,16 @@ std::vector<Case> ConsoleRun::run() {
 
 // CPU time of the console per command on a terminal of its own (no write log): each line
 // typed key by key, each key echoed before the next, or sent in one piece; then Enter.
+long peak_rss_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 double cpu_us_per_command(const std::string& program, const std::string& link, bool key_by_key,
-                          int commands) {
+                          int commands, long* rss_kb = nullptr) {
     Terminal t({program, "--com1", link, "--com2", "/nonexistent", "1"});
     t.wait_until([&] { return t.fresh_prompt(); }, 10000);
     int row = t.cursor_row();
@@ -219,6 +227,7 @@ double cpu_us_per_command(const std::string& program, const std::string& link, b
                    t.row(txd).substr(34, 3) == (i % 2 ? "100" : "200");
         });
     }
+    if (rss_kb) *rss_kb = peak_rss_kb(t.pid());
     return static_cast<double>(cpu_ns(t.pid()) - start) / 1000.0 / commands;
 }
 
@@ -300,10 +309,15 @@ void terminal_table() {
 
 void cpu_per_command(const std::string& program) {
     e2e::SimProcess sim({"--type", "zuv"});
-    for (int run = 0; run < 3; ++run)
-        std::printf("%s: CPU per command %.1f us typed key by key, %.1f us sent at once\n",
-                    program.c_str(), cpu_us_per_command(program, sim.link(), true, 200),
-                    cpu_us_per_command(program, sim.link(), false, 200));
+    for (int run = 0; run < 3; ++run) {
+        long rss = 0;
+        double typed = cpu_us_per_command(program, sim.link(), true, 200, &rss);
+        double sent = cpu_us_per_command(program, sim.link(), false, 200);
+        std::printf(
+            "%s: CPU per command %.1f us typed key by key, %.1f us sent at once; peak "
+            "resident memory %ld KiB\n",
+            program.c_str(), typed, sent, rss);
+    }
 }
 
 }  // namespace bench
