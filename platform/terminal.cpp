@@ -83,7 +83,8 @@ TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
 
 TerminalConsole::~TerminalConsole() {
     // The end of a line read is drawn by the next wait; the program may end before one.
-    write_out((line_ended_ ? frame() : std::string()) + renderer_.leave(screen_));
+    std::string last = line_ended_ ? frame() : std::string();
+    write_out(last + renderer_.leave(screen_));
     leave_raw();
 }
 

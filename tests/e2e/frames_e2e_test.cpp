@@ -127,6 +127,19 @@ TEST(Frames, EachStepOfTheCommandLoopIsOneWrite) {
     EXPECT_EQ(s.resize, 1u);     // the repaint
 }
 
+// Q and Enter typed together with nothing unsaved: the echo, drawn where the cursor and the
+// colours already are, and the way out are one write.
+TEST(Frames, QuitAtThePromptIsOneWrite) {
+    Logged c;
+    c.step([&] { return c.t.fresh_prompt(); });
+    c.t.send("Q\r");
+    ASSERT_EQ(c.t.wait_exit(), 1);
+    ASSERT_TRUE(c.t.wait_until([&] { return c.complete(); }));
+    auto frames = c.log.frames(c.t.output());
+    ASSERT_EQ(frames.size(), c.taken + 1);
+    EXPECT_EQ(frames.back().substr(0, 3), "Q\n\r") << ::testing::PrintToString(frames.back());
+}
+
 // The same steps on terminal types with and without background colour erase (and repeat,
 // erase characters, row and column addresses), as many colours: the same cells throughout.
 TEST(Frames, SameCellsWithAndWithoutBackgroundColourErase) {
