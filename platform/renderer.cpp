@@ -317,20 +317,27 @@ int Renderer::put_run(std::string& out, const ScreenModel& model, int row, int c
             break;  // over cells that show it already, a motion is shorter
     }
     int n = end - col + 1;
-    move_to(out, row, col);
-    set_pen(out, pen(w));
-    for (int c = col; c <= end; ++c) shown(row, c) = w;
+    std::string erase;
     if (ech && n > 1) {
         // The cursor stays where the erase starts; the motion past it counts too.
-        std::string erase = param(caps_.ech, n);
+        erase = param(caps_.ech, n);
         std::size_t cost = erase.size();
         if (end < ScreenModel::kCols)
             cost += across(col, end + 1).value_or(motion(row, end + 1)).size();
         std::size_t written = rep ? param(caps_.rep, ' ', n).size() : static_cast<std::size_t>(n);
-        if (cost < written) {
-            out += erase;
-            return end + 1;
-        }
+        if (cost >= written) erase.clear();
+    }
+    // Past the last column the next glyph goes to the start of the next row by itself.
+    if (erase.empty() && term_col_ == kPending && row == term_row_ + 1 && col == 1) {
+        term_row_ = row;
+        term_col_ = 1;
+    }
+    move_to(out, row, col);
+    set_pen(out, pen(w));
+    for (int c = col; c <= end; ++c) shown(row, c) = w;
+    if (!erase.empty()) {
+        out += erase;
+        return end + 1;
     }
     put_glyphs(out, w.ch, n);
     return end + 1;

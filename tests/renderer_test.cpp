@@ -159,6 +159,13 @@ TEST(Renderer, CheapestUpdate) {
              m.gotoxy(1, 4);
          },
          "\n\n =\x1b[76b\n\r"},
+        // text goes on past the last column onto the next row without a motion
+        {"wrap", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(75, 3);
+             m.write_text("abcdefghij");
+         },
+         "\x1b[3;75Habcdefghij"},
         // the end of a row is erased in the blue background where the terminal has bce
         {"erase to end of line", "xterm-256color",
          [](ScreenModel& m) {
