@@ -175,8 +175,8 @@ void TerminalConsole::exit_if_signalled() const {
     if (g_exit_signal && exit_holds_ == 0) throw ProgramExit{1};
 }
 
-void TerminalConsole::handle_signals() {
-    drain_signal_pipe();
+void TerminalConsole::handle_signals(bool pipe_ready) {
+    if (pipe_ready) drain_signal_pipe();
     exit_if_signalled();
     if (g_tstp) {
         g_tstp = 0;
@@ -197,12 +197,14 @@ void TerminalConsole::pump(int timeout_ms) {
     if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms))
         timeout_ms = static_cast<int>(pending);
     int rc = poll(fds, 2, timeout_ms);
-    handle_signals();
+    handle_signals(rc < 0 || (rc > 0 && (fds[1].revents & POLLIN)));
+    more_input_ = false;
     if (rc > 0 && (fds[0].revents & POLLNVAL)) throw ProgramExit{1};
     if (rc > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         unsigned char buf[256];
         ssize_t n = read(0, buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw ProgramExit{1};
+        more_input_ = n == static_cast<ssize_t>(sizeof buf);
         long now = monotonic_ms();
         for (ssize_t i = 0; i < n; ++i) keys_.feed(buf[i], now);
     }
@@ -230,7 +232,8 @@ int TerminalConsole::next_key() {
 }
 
 bool TerminalConsole::key_waiting() {
-    if (!keys_.has_key()) pump(0);
+    // What one read brought is all that was there, unless it filled the buffer.
+    if (!keys_.has_key() && more_input_) pump(0);
     return keys_.has_key();
 }
 

@@ -74,10 +74,11 @@ Steps run_steps(Logged& c) {
     s.enter = c.enter();
     c.type("H");
     s.unchanged = c.enter();
-    std::string paste(128, 'p');
+    // more than one read takes: 250 keys, 128 of them on the line, and 50 back spaces
+    std::string paste = std::string(250, 'p') + std::string(50, '\x7f');
     int row = t.cursor_row();
     t.send(paste);
-    s.paste = c.step([&] { return t.cursor_row() == row + 1 && t.cursor_col() == 55; });
+    s.paste = c.step([&] { return t.cursor_row() == row + 1 && t.cursor_col() == 7 + 78 - 80; });
     t.send("\x15");  // Ctrl-U
     c.step([&] { return t.fresh_prompt(); });
     t.send("XYZ\r");
@@ -122,7 +123,7 @@ TEST(Frames, EachStepOfTheCommandLoopIsOneWrite) {
     EXPECT_EQ(s.echo, std::vector<std::size_t>(6, 1));  // a key, its echo
     EXPECT_EQ(s.enter, 1u);      // Enter on a parameter command to the next prompt
     EXPECT_EQ(s.unchanged, 1u);  // Enter on a command that changes nothing
-    EXPECT_EQ(s.paste, 1u);      // 128 keys that came together
+    EXPECT_EQ(s.paste, 1u);      // 300 keys that came together: only the end of them
     EXPECT_EQ(s.message, 1u);    // a line and its message
     EXPECT_EQ(s.resize, 1u);     // the repaint
 }
