@@ -3,9 +3,9 @@
 //   exchanges     the real zuvcfg against zuvsim, timed from the simulator's frame log, against
 //                 the floor of the fixed waits plus 2.083 ms per byte on the line
 //   start-up      launch to the search's message with nothing on either port
-//   terminal      bytes the renderer sends for a full repaint, an unchanged redraw and a
-//                 one-item change (in process, through the xterm-256color description)
 //   idle          CPU time over 10 s at the prompt, and peak resident memory
+//   terminal      bytes and writes the real zuvcfg sends its pseudo-terminal per case, beside
+//                 ncurses drawing the same screens; and CPU per command
 //   fleet         --apply to 8 units at once against one unit, and to a unit already up to
 //                 date against a write
 #include <signal.h>
@@ -19,13 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "config/config.h"
-#include "platform/renderer.h"
-#include "screen/config_screen.h"
+#include "bench/terminal_bytes.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
-#include "tests/support/script_console.h"
 
 namespace {
 
@@ -35,17 +32,21 @@ using e2e::Terminal;
 
 constexpr double kByteMs = 10.0 * 1000.0 / 4800.0;
 
+// A figure against its floor; with no floor (0), the figure alone.
 void row(const char* what, double value, const char* unit, double floor, const char* target) {
+    if (floor <= 0) {
+        std::printf("%-34s %10.1f %-6s\n", what, value, unit);
+        return;
+    }
     std::printf("%-34s %10.1f %-6s %10.1f   %-7.3f %s\n", what, value, unit, floor,
-                floor > 0 ? value / floor : 0.0, target);
+                value / floor, target);
 }
 
 void type(Terminal& t, const std::string& line) {
-    std::size_t before = t.output().size();
-    t.send(line + "\r");
+    std::size_t before = t.type_line(line);
     t.wait_until(
         [&] {
-            return t.output().size() > before + line.size() && t.fresh_prompt() &&
+            return t.output().size() > before && t.fresh_prompt() &&
                    t.screen_text().find("cmd:  " + line) == std::string::npos;
         },
         10000);
@@ -102,7 +103,8 @@ void exchanges() {
         if (line.rfind("VmHWM:", 0) == 0) hwm_kb = std::stol(line.substr(6));
     std::printf("%-34s %10ld %-6s %10s   %-7s %s\n", "CPU over 10 s idle at the prompt", cpu, "ms",
                 "", "", "< 10 ms");
-    std::printf("%-34s %10ld %-6s\n", "peak resident memory", hwm_kb, "KiB");
+    std::printf("%-34s %10ld %-6s %10s   %-7s %s\n", "peak resident memory", hwm_kb, "KiB", "", "",
+                "<= 3686 KiB");
 }
 
 void startup_with_device() {
@@ -124,33 +126,6 @@ void startup_without_device() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     double floor = 2 * (804 + kByteMs * (10 + 9 + 9));
     row("start-up, no device on either port", ms, "ms", floor, "<= 1.01");
-}
-
-void terminal_bytes() {
-    auto caps = platform::TermCaps::load("xterm-256color");
-    if (!caps) {
-        std::printf("terminal bytes: xterm-256color is not in terminfo here\n");
-        return;
-    }
-    platform::Renderer r(*caps, true);
-    testing_support::ScriptConsole con;
-    zuv::ConfigState st;
-    zuv::load_default(st.hardware);
-    st.zuv_or_jex = 1;
-    auto draw = [&] {
-        zuv::display_config(con, zuv::ScreenInputs{st, 1, 0, 0}, &st.hardware);
-        return r.frame(con.screen()).size();
-    };
-    std::size_t full = draw();
-    std::size_t unchanged = draw();
-    st.hardware.txsync = 15;  // TXD 10
-    st.changed[20] = 1;
-    std::size_t one = draw();
-    std::printf("%-34s %10zu %-6s\n", "terminal bytes, full repaint", full, "B");
-    std::printf("%-34s %10zu %-6s %10s   %-7s %s\n", "terminal bytes, unchanged redraw", unchanged,
-                "B", "", "", "a cursor move at most");
-    std::printf("%-34s %10zu %-6s %10zu   %-7.3f %s\n", "terminal bytes, one-item change", one, "B",
-                full, static_cast<double>(one) / static_cast<double>(full), "<= 0.1 of a repaint");
 }
 
 // Wall time of one --apply run to the simulators, in milliseconds.
@@ -206,6 +181,14 @@ int main(int argc, char** argv) {
         print_screen();
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "--cpu") {
+        bench::cpu_per_command(argc > 2 ? argv[2] : e2e::zuvcfg_path());
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--terminal") {
+        bench::terminal_table();
+        return 0;
+    }
     std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio",
                 "target");
     if (argc > 1 && std::string(argv[1]) == "--fleet") {
@@ -215,7 +198,7 @@ int main(int argc, char** argv) {
     exchanges();
     startup_with_device();
     startup_without_device();
-    terminal_bytes();
+    bench::terminal_table();
     fleet();
     return 0;
 }

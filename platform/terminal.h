@@ -42,14 +42,19 @@ class TerminalConsole : public Console {
     void leave_raw();
     // Waits up to timeout_ms (-1: no limit) for input or a signal and takes what came.
     void pump(int timeout_ms);
-    void handle_signals();
+    // pipe_ready: the signal pipe may hold bytes to take out.
+    void handle_signals(bool pipe_ready = true);
     // Throws ProgramExit when a termination signal came and no hold is on. Every wait starts
     // with it: a signal held until now has left nothing in the pipe to wake poll.
     void exit_if_signalled() const;
     void suspend();
     void update_size();
     void write_out(const std::string& bytes);
+    // The bytes of the next frame: the model, or the notice while the terminal is too small.
+    std::string frame();
     int next_key();
+    // A key is there already or comes without waiting.
+    bool key_waiting();
 
     Renderer renderer_;
     KeyDecoder keys_;
@@ -59,6 +64,8 @@ class TerminalConsole : public Console {
     OsRecord saved_;  // the terminal's own termios record
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
+    bool line_ended_ = false;    // a line read has ended since the last frame
+    bool more_input_ = false;    // the last read filled its buffer: more may be waiting
     int exit_holds_ = 0;
 };
 

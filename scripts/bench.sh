@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the console and prints the table of measured figures against their floors.
+# Builds the console and prints the tables of measured figures: exchanges against their floors,
+# bytes at the terminal beside ncurses drawing the same screens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

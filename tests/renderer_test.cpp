@@ -1,7 +1,13 @@
-// What the renderer sends a terminal: only what changed, colours and glyphs as mapped.
+// What the renderer sends a terminal: only what changed, colours and glyphs as mapped, in
+// the fewest bytes; and what a terminal (libvterm) then shows: the model, cell for cell.
 #include "platform/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/cp437.h"
+#include "tests/e2e/harness.h"
 
 namespace platform {
 namespace {
@@ -23,11 +29,12 @@ TEST(Renderer, SendsOnlyWhatChanged) {
     EXPECT_EQ(r.frame(m), "");  // nothing changed, the cursor has not moved
     m.gotoxy(3, 1);
     m.write_text("L");
-    std::string one = r.frame(m);
-    EXPECT_EQ(one,
-              caps->move(1, 3) + "L");  // same attribute: no colour change; cursor already after it
+    // same attribute: no colour change; three back spaces are shorter than a cursor address,
+    // and after the L the cursor is where the model has it
+    EXPECT_EQ(r.frame(m), "\b\b\bL");
+    // a repaint clears in the blue of the blanks and sends only the text
     r.invalidate();
-    EXPECT_GT(r.frame(m).size(), 2000u);  // a repaint of all 2000 cells
+    EXPECT_EQ(r.frame(m), caps->attr(0x1E) + "\x1b[H\x1b[2JheLlo\b\b");
 }
 
 TEST(Renderer, ColoursAndGlyphs) {
@@ -90,8 +97,12 @@ TEST(Renderer, FrameOfTwentyFourRowsShowsRowsTwoToTwentyFive) {
     m.gotoxy(3, 25);
     std::string out = r.frame(m, 24);
     EXPECT_EQ(out.find("top"), std::string::npos);
-    EXPECT_NE(out.find(caps->move(24, 1) + "bottom"), std::string::npos);
-    EXPECT_TRUE(out.ends_with(caps->move(24, 3))) << out;
+    e2e::VtScreen vt(24, 80);
+    vt.feed(out);
+    EXPECT_EQ(vt.row(24).substr(0, 7), "bottom ");
+    EXPECT_EQ(vt.row(23), std::string(80, ' '));
+    EXPECT_EQ(vt.cursor_row(), 24);
+    EXPECT_EQ(vt.cursor_col(), 3);
     EXPECT_EQ(r.leave(m), caps->sgr0 + caps->cnorm + caps->move(24, 1) + "\r\n");
 }
 
@@ -113,6 +124,190 @@ TEST(Renderer, PaddingOfOldTerminalsIsNeverSent) {
         std::string out = r.frame(m) + r.too_small(60, 20) + r.frame(m) + r.leave(m);
         EXPECT_EQ(out.find("$<"), std::string::npos) << out;
         EXPECT_NE(out.find("\x1b[20;70H"), std::string::npos) << out;
+    }
+}
+
+// Each way to fewer bytes, on a terminal that has it, from a screen the renderer knows.
+TEST(Renderer, CheapestUpdate) {
+    struct Case {
+        const char* name;
+        const char* term;
+        void (*change)(ScreenModel&);
+        const char* bytes;
+    } cases[] = {
+        // line feeds move down; a gap of one unchanged cell is sent again rather than jumped
+        {"cells in between", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(1, 3);
+             m.write_text("ab cd");
+         },
+         "\n\nab cd"},
+        // only the foreground changes: no reset, no background
+        {"attribute part", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(1, 3);
+             m.set_attr(0x17);
+             m.write_text("x");
+             m.set_attr(0x1E);
+         },
+         "\n\n\x1b[37mx"},
+        // a run of one glyph is repeated; the blank before it is sent rather than jumped
+        {"repeat", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(2, 3);
+             m.write_text(std::string(77, '='));
+             m.gotoxy(1, 4);
+         },
+         "\n\n =\x1b[76b\n\r"},
+        // text goes on past the last column onto the next row without a motion
+        {"wrap", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(75, 3);
+             m.write_text("abcdefghij");
+         },
+         "\x1b[3;75Habcdefghij"},
+        // the end of a row is erased in the blue background where the terminal has bce
+        {"erase to end of line", "xterm-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(3, 2);
+             m.write_text("          ");
+             m.gotoxy(1, 5);
+         },
+         "\n  \x1b[K\n\n\n\r"},
+        // without bce a blue end of row is sent as blanks, each as itself (no rep either)
+        {"no erase without bce", "tmux-256color",
+         [](ScreenModel& m) {
+             m.gotoxy(3, 2);
+             m.write_text("    ");
+             m.gotoxy(7, 2);
+         },
+         "\n      "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto caps = TermCaps::load(c.term);
+        ASSERT_TRUE(caps.has_value());
+        Renderer r(*caps, true);
+        r.set_plain_line_feed(true);
+        ScreenModel m;
+        m.set_attr(0x1E);
+        m.clear();
+        m.gotoxy(3, 2);
+        m.write_text("some text.");
+        m.gotoxy(1, 1);
+        r.frame(m);
+        c.change(m);
+        EXPECT_EQ(r.frame(m), c.bytes);
+    }
+}
+
+// The colours a terminal shows for a PC attribute: ANSI indices, bold for a bright colour
+// where there are only eight, the terminal's own colours where it has none.
+e2e::CellView expected(const Cell& c, const TermCaps& caps, bool utf8) {
+    static constexpr int kAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    e2e::CellView v;
+    v.ch = utf8 ? cp437_to_unicode(c.ch) : static_cast<char32_t>(cp437_to_ascii(c.ch));
+    int fg = kAnsi[c.attr & 0x0F];
+    if (fg >= 8 && caps.colors < 16 && !caps.bold.empty()) {
+        v.bold = true;
+        fg -= 8;
+    } else if (fg >= 8 && caps.colors < 16) {
+        fg -= 8;
+    }
+    if (!caps.setaf.empty()) v.fg = fg;
+    if (!caps.setab.empty()) v.bg = kAnsi[(c.attr >> 4) & 0x07];
+    v.blink = (c.attr & 0x80) && !caps.blink.empty();
+    return v;
+}
+
+// One random change of the model: text, a run of one glyph, blanks, a clear, a scroll.
+void scramble(ScreenModel& m, std::mt19937& rng) {
+    static constexpr std::uint8_t kAttrs[] = {0x1E, 0x1E, 0x1E, 0x17, 0x9E, 0x07, 0x1F, 0x4E, 0x70};
+    static constexpr std::uint8_t kGlyphs[] = {'a', 'Z', '0', ' ', ' ', '=', 0xC4, 0xB3, 0xF3, '-'};
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    m.set_attr(pick(8) ? kAttrs[pick(9)] : static_cast<std::uint8_t>(rng()));
+    m.gotoxy(1 + pick(80), 1 + pick(25));
+    switch (pick(7)) {
+        case 0:
+        case 1:
+            for (int i = pick(12); i >= 0; --i) m.put_glyph(kGlyphs[pick(10)]);
+            break;
+        case 2:
+            m.write_glyphs(std::string(static_cast<std::size_t>(1 + pick(90)),
+                                       static_cast<char>(kGlyphs[pick(10)])));
+            break;
+        case 3:
+            m.write_text(std::string(static_cast<std::size_t>(1 + pick(80)), ' '));
+            break;
+        case 4:
+            if (pick(4) == 0) m.clear();
+            break;
+        case 5:
+            m.gotoxy(1 + pick(80), 25);
+            m.write_text("end\n\r");
+            break;
+        default:
+            m.gotoxy(78, 25);
+            m.write_glyphs("xyz");  // the bottom-right cell, then a scroll
+            break;
+    }
+    m.gotoxy(1 + pick(80), 1 + pick(25));
+}
+
+// Frames of random changes, each fed to libvterm (erasing as the type says), on terminal types
+// with and without bce,
+// repeat, erase characters and column and row addresses; now and then the terminal is
+// scribbled over and the renderer told so, or the window changes between 25 and 24 rows.
+TEST(Renderer, TerminalShowsTheModelCellForCell) {
+    struct Case {
+        const char* term;
+        bool utf8;
+    } cases[] = {
+        {"xterm-256color", true}, {"tmux-256color", true}, {"linux", true},  {"screen", true},
+        {"xterm-color", false},   {"vt220", false},        {"vt100", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        auto caps = TermCaps::load(c.term);
+        ASSERT_TRUE(caps.has_value());
+        ASSERT_TRUE(caps->eat_newline);  // libvterm waits at the last column as these do
+        Renderer r(*caps, c.utf8);
+        r.set_plain_line_feed(true);
+        ScreenModel m;
+        m.set_attr(0x1E);
+        m.clear();
+        e2e::VtScreen vt(25, 80, caps->bce);
+        std::mt19937 rng(14);
+        int rows = 25;
+        for (int frame = 0; frame < 600; ++frame) {
+            for (int i = static_cast<int>(rng() % 6); i >= 0; --i) scramble(m, rng);
+            if (frame % 37 == 36) {
+                vt.feed("\x1b[0;31;5m\x1b[2J\x1b[5;5Hgarbage");
+                r.invalidate();
+            }
+            if (frame % 53 == 52) {
+                rows = rows == 25 ? 24 : 25;
+                vt.resize(rows, 80);
+            }
+            std::string out = r.frame(m, rows);
+            vt.feed(out);
+            int top = window_top(m, rows);
+            for (int row = 1; row <= rows; ++row)
+                for (int col = 1; col <= 80; ++col) {
+                    e2e::CellView want = expected(m.cell(col, row + top - 1), *caps, c.utf8);
+                    e2e::CellView got = vt.cell(row, col);
+                    ASSERT_TRUE(got.ch == want.ch && got.fg == want.fg && got.bg == want.bg &&
+                                got.blink == want.blink && got.bold == want.bold)
+                        << "frame " << frame << " row " << row << " col " << col << ": U+"
+                        << std::hex << static_cast<unsigned>(got.ch) << std::dec << " " << got.fg
+                        << "/" << got.bg << "/" << got.blink << "/" << got.bold << " for U+"
+                        << std::hex << static_cast<unsigned>(want.ch) << std::dec << " " << want.fg
+                        << "/" << want.bg << "/" << want.blink << "/" << want.bold << " after "
+                        << ::testing::PrintToString(out);
+                }
+            ASSERT_EQ(vt.cursor_row(), m.row() - top + 1) << "frame " << frame;
+            ASSERT_EQ(vt.cursor_col(), m.col()) << "frame " << frame;
+        }
     }
 }
 

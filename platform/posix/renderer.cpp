@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -39,6 +40,12 @@ void put(std::string& out, const std::string& str) {
     g_sink = nullptr;
 }
 
+std::string sent(const std::string& str) {
+    std::string out;
+    put(out, str);
+    return out;
+}
+
 std::string param(const std::string& fmt, int a, int b = 0) {
     if (fmt.empty()) return {};
     char* s = tiparm(fmt.c_str(), a, b);
@@ -52,6 +59,18 @@ bool is_blank_row(const ScreenModel& model, int row) {
         if (model.cell(col, row).ch != ' ') return false;
     return true;
 }
+
+// The cheapest of the strings offered.
+class Cheapest {
+  public:
+    void offer(std::string s) {
+        if (!best_ || s.size() < best_->size()) best_ = std::move(s);
+    }
+    std::optional<std::string> take() { return std::move(best_); }
+
+  private:
+    std::optional<std::string> best_;
+};
 
 }  // namespace
 
@@ -73,9 +92,24 @@ std::optional<TermCaps> TermCaps::load(const char* term) {
     c.civis = cap("civis");
     c.cnorm = cap("cnorm");
     c.el = cap("el");
+    c.cr = cap("cr");
+    c.home = cap("home");
+    c.hpa = cap("hpa");
+    c.vpa = cap("vpa");
+    c.cuf = cap("cuf");
+    c.cuf1 = cap("cuf1");
+    c.cub = cap("cub");
+    c.cub1 = cap("cub1");
+    c.cud = cap("cud");
+    c.cud1 = cap("cud1");
+    c.cuu = cap("cuu");
+    c.cuu1 = cap("cuu1");
+    c.ech = cap("ech");
+    c.rep = cap("rep");
     c.colors = tigetnum("colors");
     c.auto_margin = tigetflag("am") > 0;
     c.eat_newline = tigetflag("xenl") > 0;
+    c.bce = tigetflag("bce") > 0;
     return c;
 }
 
@@ -83,42 +117,37 @@ std::string TermCaps::move(int row, int col) const {
     return param(cup, row - 1, col - 1);
 }
 
-std::string TermCaps::attr(std::uint8_t pc_attr) const {
+Pen TermCaps::pen(std::uint8_t pc_attr) const {
     int fg = kPcToAnsi[pc_attr & 0x0F];
     int bg = kPcToAnsi[(pc_attr >> 4) & 0x07];
-    std::string out;
-    put(out, sgr0);
+    Pen p;
     if (fg >= 8 && colors < 16) {
-        put(out, bold);
+        p.bold = !bold.empty();
         fg -= 8;
     }
-    out += param(setaf, fg);
-    out += param(setab, bg);
-    if (pc_attr & 0x80) put(out, blink);
+    if (!setaf.empty()) p.fg = static_cast<std::int8_t>(fg);
+    if (!setab.empty()) p.bg = static_cast<std::int8_t>(bg);
+    p.blink = (pc_attr & 0x80) && !blink.empty();
+    return p;
+}
+
+std::string TermCaps::attr(std::uint8_t pc_attr) const {
+    return change(std::nullopt, pen(pc_attr));
+}
+
+std::string TermCaps::change(std::optional<Pen> from, Pen to) const {
+    if (from && *from == to) return {};
+    // Bold, blink and a colour of the terminal's own come back only through sgr0.
+    bool reset = !from || (from->bold && !to.bold) || (from->blink && !to.blink) ||
+                 (from->fg >= 0 && to.fg < 0) || (from->bg >= 0 && to.bg < 0);
+    Pen now = reset ? Pen{} : *from;
+    std::string out;
+    if (reset) put(out, sgr0);
+    if (to.bold && !now.bold) put(out, bold);
+    if (to.fg >= 0 && to.fg != now.fg) out += param(setaf, to.fg);
+    if (to.bg >= 0 && to.bg != now.bg) out += param(setab, to.bg);
+    if (to.blink && !now.blink) put(out, blink);
     return out;
-}
-
-void Renderer::set_attr(std::string& out, std::uint8_t attr) {
-    if (term_attr_ == attr) return;
-    out += caps_.attr(attr);
-    term_attr_ = attr;
-}
-
-void Renderer::move_to(std::string& out, int row, int col) {
-    if (term_row_ == row && term_col_ == col) return;
-    out += caps_.move(row, col);
-    term_row_ = row;
-    term_col_ = col;
-}
-
-void Renderer::put_cell(std::string& out, const Cell& c) {
-    set_attr(out, c.attr);
-    if (utf8_)
-        append_utf8(out, cp437_to_unicode(c.ch));
-    else
-        out += cp437_to_ascii(c.ch);
-    // After the last column the terminal's cursor is in a state of its own; move explicitly.
-    if (++term_col_ > ScreenModel::kCols) term_row_ = term_col_ = 0;
 }
 
 int window_top(const ScreenModel& model, int rows) {
@@ -128,34 +157,323 @@ int window_top(const ScreenModel& model, int rows) {
     return std::min(model.row(), std::max(1, bottom - rows + 1));
 }
 
+Renderer::Renderer(TermCaps caps, bool utf8) : caps_(std::move(caps)), utf8_(utf8) {
+    for (int i = 0; i < 256; ++i) {
+        auto ch = static_cast<std::uint8_t>(i);
+        looks_[ch] = look_of(caps_.pen(ch));
+        if (utf8_)
+            append_utf8(glyphs_[ch], cp437_to_unicode(ch));
+        else
+            glyphs_[ch] = std::string(1, cp437_to_ascii(ch));
+    }
+    go_.cr = sent(caps_.cr);
+    go_.home = sent(caps_.home);
+    go_.cuf1 = sent(caps_.cuf1);
+    go_.cub1 = sent(caps_.cub1);
+    go_.cud1 = sent(caps_.cud1);
+    go_.cuu1 = sent(caps_.cuu1);
+    go_.el = sent(caps_.el);
+    for (int i = 1; i <= ScreenModel::kCols; ++i) {
+        go_.hpa[i] = param(caps_.hpa, i - 1);
+        go_.cuf[i] = param(caps_.cuf, i);
+        go_.cub[i] = param(caps_.cub, i);
+    }
+    for (int i = 1; i <= ScreenModel::kRows; ++i) {
+        go_.vpa[i] = param(caps_.vpa, i - 1);
+        go_.cud[i] = param(caps_.cud, i);
+        go_.cuu[i] = param(caps_.cuu, i);
+    }
+}
+
+std::uint16_t Renderer::look_of(Pen p) {
+    if (pens_.empty()) pens_.push_back(Pen{});  // look 0: not known
+    for (std::size_t i = 1; i < pens_.size(); ++i)
+        if (pens_[i] == p) return static_cast<std::uint16_t>(i);
+    pens_.push_back(p);
+    return static_cast<std::uint16_t>(pens_.size() - 1);
+}
+
+bool Renderer::erasable(Pen p) const {
+    // An erased cell takes the background colour, never bold or blink; without background
+    // colour erase it takes the terminal's own colours.
+    if (p.bold || p.blink) return false;
+    return caps_.bce || (p.fg < 0 && p.bg < 0);
+}
+
+bool Renderer::repeatable(std::uint8_t ch) const {
+    const std::string& g = glyphs_[ch];
+    return !caps_.rep.empty() && g.size() == 1 && g[0] >= 0x20 && g[0] < 0x7F;
+}
+
+bool Renderer::skipped(int row, int col) const {
+    // A terminal without the eat-newline glitch scrolls after the bottom-right cell.
+    return row == rows_ && col == ScreenModel::kCols && caps_.auto_margin && !caps_.eat_newline;
+}
+
+// The first column of the row's end that is blank in one pen an erase gives; past the row
+// when there is none.
+int Renderer::blank_tail(const ScreenModel& model, int row) const {
+    int col = ScreenModel::kCols + 1;
+    if (go_.el.empty()) return col;
+    Shown blank = want(model_cell(model, row, ScreenModel::kCols));
+    if (blank.ch != ' ' || !erasable(pen(blank))) return col;
+    while (col > 1 && want(model_cell(model, row, col - 1)) == blank) --col;
+    return col;
+}
+
+void Renderer::set_pen(std::string& out, Pen pen) {
+    if (pen_ == pen) return;
+    out += caps_.change(pen_, pen);
+    pen_ = pen;
+}
+
+void Renderer::start_over(std::string& out, const ScreenModel& model) {
+    synced_.fill(false);
+    pen_.reset();
+    term_row_ = term_col_ = 0;
+    if (caps_.clear.empty()) {
+        shown_.fill(Shown{});
+        return;
+    }
+    // Cleared in the pen of most blanks, so that they need not be sent.
+    std::array<int, 256> blanks{};
+    for (int row = 1; row <= rows_; ++row)
+        for (int col = 1; col <= ScreenModel::kCols; ++col) {
+            const Cell& c = model_cell(model, row, col);
+            if (c.ch == ' ' && erasable(pens_[looks_[c.attr]])) ++blanks[c.attr];
+        }
+    auto most = std::max_element(blanks.begin(), blanks.end());
+    Shown fill{
+        ' ', *most > 0 ? looks_[static_cast<std::size_t>(most - blanks.begin())] : look_of(Pen{})};
+    set_pen(out, pen(fill));
+    put(out, caps_.clear);
+    shown_.fill(fill);
+    term_row_ = term_col_ = 1;
+}
+
 std::string Renderer::frame(const ScreenModel& model, int rows) {
     rows = std::min(rows, ScreenModel::kRows);
     if (rows != rows_) known_ = false;
     rows_ = rows;
     top_ = window_top(model, rows);
     std::string out;
-    if (!known_) {
-        put(out, caps_.sgr0);
-        put(out, caps_.clear);
-        term_attr_.reset();
-        term_row_ = term_col_ = 0;
-    }
-    for (int row = 1; row <= rows; ++row) {
-        for (int col = 1; col <= ScreenModel::kCols; ++col) {
-            const Cell& c = model.cell(col, row + top_ - 1);
-            Cell& s = shown_[(row - 1) * ScreenModel::kCols + (col - 1)];
-            if (known_ && s == c) continue;
-            // A terminal without the eat-newline glitch scrolls after the bottom-right cell.
-            bool last = row == rows && col == ScreenModel::kCols;
-            if (last && caps_.auto_margin && !caps_.eat_newline) continue;
-            move_to(out, row, col);
-            put_cell(out, c);
-            s = c;
-        }
-    }
+    if (!known_) start_over(out, model);
     known_ = true;
+    for (int row = 1; row <= rows; ++row) draw_row(out, model, row);
     move_to(out, model.row() - top_ + 1, model.col());
     return out;
+}
+
+void Renderer::draw_row(std::string& out, const ScreenModel& model, int row) {
+    const Cell* cells = &model_cell(model, row, 1);
+    Cell* drawn = &drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kCols)];
+    bool& synced = synced_[static_cast<std::size_t>(row - 1)];
+    if (synced && std::equal(cells, cells + ScreenModel::kCols, drawn)) return;
+    std::copy(cells, cells + ScreenModel::kCols, drawn);
+    synced = true;
+    tail_ = 0;  // found at the first cell that differs
+    int col = 1;
+    while (col <= ScreenModel::kCols) {
+        if (shown(row, col) == want(model_cell(model, row, col))) {
+            ++col;
+            continue;
+        }
+        if (tail_ == 0) tail_ = blank_tail(model, row);
+        if (col >= tail_ && erase_tail(out, model, row, col)) return;
+        if (skipped(row, col)) {
+            synced = false;
+            return;
+        }
+        col = put_run(out, model, row, col);
+    }
+}
+
+// Clears from col to the end of the row in the blank's pen, where that is shorter than
+// sending the blanks that differ.
+bool Renderer::erase_tail(std::string& out, const ScreenModel& model, int row, int col) {
+    Shown blank = want(model_cell(model, row, col));
+    int differing = 0;
+    for (int c = col; c <= ScreenModel::kCols; ++c) differing += !(shown(row, c) == blank);
+    if (differing < static_cast<int>(go_.el.size())) return false;
+    move_to(out, row, col);
+    set_pen(out, pen(blank));
+    out += go_.el;
+    for (int c = col; c <= ScreenModel::kCols; ++c) shown(row, c) = blank;
+    return true;
+}
+
+// Sends the cells from col that the model holds in one glyph and pen, as far as they differ;
+// the next column to look at.
+int Renderer::put_run(std::string& out, const ScreenModel& model, int row, int col) {
+    Shown w = want(model_cell(model, row, col));
+    bool rep = repeatable(w.ch);
+    bool ech = w.ch == ' ' && erasable(pen(w)) && !caps_.ech.empty();
+    int last = skipped(row, ScreenModel::kCols) ? ScreenModel::kCols - 1 : ScreenModel::kCols;
+    int end = col;
+    for (int c = col + 1; c <= last && want(model_cell(model, row, c)) == w; ++c) {
+        if (!(shown(row, c) == w))
+            end = c;
+        else if (!rep && !ech && c - end > 4)
+            break;  // over cells that show it already, a motion is shorter
+    }
+    int n = end - col + 1;
+    std::string erase;
+    if (ech && n > 1) {
+        // The cursor stays where the erase starts; the motion past it counts too.
+        erase = param(caps_.ech, n);
+        std::size_t cost = erase.size();
+        if (end < ScreenModel::kCols)
+            cost += across(col, end + 1).value_or(motion(row, end + 1)).size();
+        std::size_t written = rep ? param(caps_.rep, ' ', n).size() : static_cast<std::size_t>(n);
+        if (cost >= written) erase.clear();
+    }
+    // Past the last column the next glyph goes to the start of the next row by itself.
+    if (erase.empty() && term_col_ == kPending && row == term_row_ + 1 && col == 1) {
+        term_row_ = row;
+        term_col_ = 1;
+    }
+    move_to(out, row, col);
+    set_pen(out, pen(w));
+    for (int c = col; c <= end; ++c) shown(row, c) = w;
+    if (!erase.empty()) {
+        out += erase;
+        return end + 1;
+    }
+    put_glyphs(out, w.ch, n);
+    return end + 1;
+}
+
+void Renderer::put_glyphs(std::string& out, std::uint8_t ch, int count) {
+    const std::string& glyph = glyphs_[ch];
+    std::string rep = count > 1 && repeatable(ch) ? param(caps_.rep, glyph[0], count) : "";
+    bool repeated = !rep.empty() && rep.size() < glyph.size() * static_cast<std::size_t>(count);
+    if (repeated)
+        out += rep;
+    else
+        for (int i = 0; i < count; ++i) out += glyph;
+    term_col_ += count;
+    // Some terminals (libvterm) leave a repeat that ends before the last column waiting to
+    // wrap there: the column is known again only after a motion.
+    if (repeated && term_col_ == ScreenModel::kCols) term_col_ = 0;
+    if (term_col_ <= ScreenModel::kCols) return;
+    // After the last column the cursor stays there, waits there for the next glyph, or has
+    // gone to the start of the next row.
+    if (!caps_.auto_margin) {
+        term_col_ = ScreenModel::kCols;
+    } else if (caps_.eat_newline) {
+        term_col_ = kPending;
+    } else {
+        ++term_row_;
+        term_col_ = 1;
+    }
+}
+
+// The cheapest motion along the cursor's row from from_col (0: not known; kPending: past the
+// last column), or nullopt when the terminal has none.
+std::optional<std::string> Renderer::across(int from_col, int col) const {
+    if (from_col == col) return std::string();
+    Cheapest best;
+    if (!go_.hpa[col].empty()) best.offer(go_.hpa[col]);
+    if (!go_.cr.empty()) {
+        if (col == 1) best.offer(go_.cr);
+        if (col == 2 && !go_.cuf1.empty()) best.offer(go_.cr + go_.cuf1);
+        if (col > 1 && !go_.cuf[col - 1].empty()) best.offer(go_.cr + go_.cuf[col - 1]);
+    }
+    if (from_col >= 1 && from_col <= ScreenModel::kCols) {
+        int d = col - from_col;
+        if (d == 1 && !go_.cuf1.empty()) best.offer(go_.cuf1);
+        if (d > 0 && !go_.cuf[d].empty()) best.offer(go_.cuf[d]);
+        if (d < 0 && d >= -4 && !go_.cub1.empty()) {
+            std::string back;
+            for (int i = 0; i < -d; ++i) back += go_.cub1;
+            best.offer(back);
+        }
+        if (d < 0 && !go_.cub[-d].empty()) best.offer(go_.cub[-d]);
+    }
+    return best.take();
+}
+
+// The cheapest motion from where the cursor is to (row, col).
+std::string Renderer::motion(int row, int col) const {
+    Cheapest best;
+    best.offer(caps_.move(row, col));
+    if (row == 1 && col == 1 && !go_.home.empty()) best.offer(go_.home);
+    if (term_row_ < 1) return *best.take();
+    if (row == term_row_) {
+        if (auto h = across(term_col_, col)) best.offer(*h);
+        return *best.take();
+    }
+    int d = row - term_row_;
+    std::array<std::string, 3> vertical;
+    vertical[0] = go_.vpa[row];
+    vertical[1] = d > 0 ? go_.cud[d] : go_.cuu[-d];
+    // A line feed moves down only where the terminal driver leaves it as it is.
+    const std::string& step = d > 0 ? go_.cud1 : go_.cuu1;
+    if (!step.empty() && std::abs(d) <= 3 && (step != "\n" || plain_lf_ || d < 0))
+        for (int i = 0; i < std::abs(d); ++i) vertical[2] += step;
+    // Past the last column the column is not known until a carriage return.
+    int from_col = term_col_ <= ScreenModel::kCols ? term_col_ : 0;
+    for (const auto& v : vertical) {
+        if (v.empty()) continue;
+        if (auto h = across(from_col, col)) best.offer(v + *h);
+        if (!go_.cr.empty())
+            if (auto h = across(1, col)) best.offer(go_.cr + v + *h);
+    }
+    return *best.take();
+}
+
+// What sending the cells of the row from `from` up to col again costs, when that is below
+// limit; -1 otherwise.
+int Renderer::rewrite_cost(int row, int from, int col, int limit) const {
+    int cost = 0;
+    std::optional<Pen> now = pen_;
+    for (int c = from; c < col; ++c) {
+        const Shown& s = shown(row, c);
+        if (s.look == 0) return -1;
+        if (now != pen(s)) {
+            cost += static_cast<int>(caps_.change(now, pen(s)).size());
+            now = pen(s);
+        }
+        cost += static_cast<int>(glyphs_[s.ch].size());
+        if (cost >= limit) return -1;
+    }
+    // and the way back to the pen in use
+    if (pen_ && now != pen_) cost += static_cast<int>(caps_.change(now, *pen_).size());
+    return cost < limit ? cost : -1;
+}
+
+// The cheapest way to (row, col): a motion there, or a motion to a column before it on that
+// row (where the cursor is, or the first) and the cells in between sent again.
+void Renderer::move_to(std::string& out, int row, int col) {
+    if (term_row_ == row && term_col_ == col) return;
+    std::string best = motion(row, col);
+    int best_cost = static_cast<int>(best.size());
+    int via = 0;
+    std::string via_motion;
+    for (int from : {term_col_, 1}) {
+        if (from < 1 || from >= col) continue;
+        std::string to_from = term_row_ == row && term_col_ == from ? "" : motion(row, from);
+        int left = best_cost - static_cast<int>(to_from.size());
+        int cost = left > 0 ? rewrite_cost(row, from, col, left) : -1;
+        if (cost < 0) continue;
+        best_cost = static_cast<int>(to_from.size()) + cost;
+        via = from;
+        via_motion = std::move(to_from);
+    }
+    if (via == 0) {
+        out += best;
+        term_row_ = row;
+        term_col_ = col;
+        return;
+    }
+    out += via_motion;
+    term_row_ = row;
+    term_col_ = via;
+    while (term_col_ < col) {
+        const Shown& s = shown(row, term_col_);
+        set_pen(out, pen(s));
+        put_glyphs(out, s.ch);
+    }
 }
 
 std::string Renderer::too_small(int cols, int rows) {
@@ -167,6 +485,8 @@ std::string Renderer::too_small(int cols, int rows) {
     std::string out;
     put(out, caps_.sgr0);
     put(out, caps_.clear);
+    pen_.reset();
+    term_row_ = term_col_ = 0;
     return out + text;
 }
 
@@ -174,7 +494,7 @@ std::string Renderer::leave(const ScreenModel& model) {
     std::string out;
     put(out, caps_.sgr0);
     put(out, caps_.cnorm);
-    term_attr_.reset();
+    pen_.reset();
     int row = model.row() - top_ + 1;
     if (model.col() > 1) ++row;
     if (row <= rows_) {

@@ -91,7 +91,9 @@ TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
 }
 
 TerminalConsole::~TerminalConsole() {
-    write_out(renderer_.leave(screen_));
+    // The end of a line read is drawn by the next wait; the program may end before one.
+    std::string last = line_ended_ ? frame() : std::string();
+    write_out(last + renderer_.leave(screen_));
     leave_raw();
 }
 
@@ -99,9 +101,15 @@ void TerminalConsole::enter_raw() {
     termios raw = saved_.load<termios>();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    // A line feed stays a line feed, so that the renderer can use it to move down.
+    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw_ = tcsetattr(0, TCSAFLUSH, &raw) == 0;
+    termios out{};
+    bool translated =
+        tty_out_ && tcgetattr(1, &out) == 0 && (out.c_oflag & OPOST) && (out.c_oflag & ONLCR);
+    renderer_.set_plain_line_feed(!translated);
 }
 
 void TerminalConsole::leave_raw() {
@@ -137,14 +145,19 @@ void TerminalConsole::write_out(const std::string& bytes) {
     }
 }
 
-void TerminalConsole::present() {
+std::string TerminalConsole::frame() {
+    line_ended_ = false;
     if (cols_ < ScreenModel::kCols || rows_ < Renderer::kMinRows) {
-        if (!notice_shown_) write_out(renderer_.too_small(cols_, rows_));
+        bool shown = notice_shown_;
         notice_shown_ = true;
-        return;
+        return shown ? std::string() : renderer_.too_small(cols_, rows_);
     }
     notice_shown_ = false;
-    write_out(renderer_.frame(screen_, rows_));
+    return renderer_.frame(screen_, rows_);
+}
+
+void TerminalConsole::present() {
+    write_out(frame());
 }
 
 void TerminalConsole::suspend() {
@@ -174,8 +187,8 @@ void TerminalConsole::exit_if_signalled() const {
     if (g_exit_signal && exit_holds_ == 0) throw ProgramExit{1};
 }
 
-void TerminalConsole::handle_signals() {
-    drain_signal_pipe();
+void TerminalConsole::handle_signals(bool pipe_ready) {
+    if (pipe_ready) drain_signal_pipe();
     exit_if_signalled();
     if (g_tstp) {
         g_tstp = 0;
@@ -196,12 +209,14 @@ void TerminalConsole::pump(int timeout_ms) {
     if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms))
         timeout_ms = static_cast<int>(pending);
     int rc = poll(fds, 2, timeout_ms);
-    handle_signals();
+    handle_signals(rc < 0 || (rc > 0 && (fds[1].revents & POLLIN)));
+    more_input_ = false;
     if (rc > 0 && (fds[0].revents & POLLNVAL)) throw ProgramExit{1};
     if (rc > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         unsigned char buf[256];
         ssize_t n = read(0, buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw ProgramExit{1};
+        more_input_ = n == static_cast<ssize_t>(sizeof buf);
         long now = monotonic_ms();
         for (ssize_t i = 0; i < n; ++i) keys_.feed(buf[i], now);
     }
@@ -228,6 +243,12 @@ int TerminalConsole::next_key() {
     return keys_.pop_key();
 }
 
+bool TerminalConsole::key_waiting() {
+    // What one read brought is all that was there, unless it filled the buffer.
+    if (!keys_.has_key() && more_input_) pump(0);
+    return keys_.has_key();
+}
+
 int TerminalConsole::getch() {
     exit_if_signalled();
     present();
@@ -240,17 +261,16 @@ std::string TerminalConsole::read_line(std::size_t max_len) {
     editor.begin(screen_, max_len);
     while (true) {
         present();
-        switch (editor.handle(screen_, next_key())) {
-            case LineEditor::Result::kDone:
-                present();
-                return editor.line();
-            case LineEditor::Result::kEndOfInput:
-                present();
-                if (tty_in_) throw QuitKey{{1}};
-                throw ProgramExit{1};
-            case LineEditor::Result::kEditing:
-                break;
-        }
+        // Keys that came together, such as a paste, are taken together and drawn once.
+        LineEditor::Result result = editor.handle(screen_, next_key());
+        while (result == LineEditor::Result::kEditing && key_waiting())
+            result = editor.handle(screen_, keys_.pop_key());
+        if (result == LineEditor::Result::kEditing) continue;
+        // What follows the line is drawn with it, at the next wait.
+        line_ended_ = true;
+        if (result == LineEditor::Result::kDone) return editor.line();
+        if (tty_in_) throw QuitKey{{1}};
+        throw ProgramExit{1};
     }
 }
 

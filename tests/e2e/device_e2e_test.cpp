@@ -44,12 +44,10 @@ void at_prompt(Terminal& t, int ms = 5000) {
 // Types a line and waits for the screen drawn after its command: the echoed line is gone
 // and a fresh prompt stands.
 void type(Terminal& t, const std::string& line) {
-    std::size_t before = t.output().size();
-    t.send(line + "\r");
-    // the echo comes first, so output beyond it means the console has the line
+    std::size_t before = t.type_line(line);
     ASSERT_TRUE(t.wait_until(
         [&] {
-            return t.output().size() > before + line.size() && t.fresh_prompt() &&
+            return t.output().size() > before && t.fresh_prompt() &&
                    t.screen_text().find("cmd:  " + line) == std::string::npos;
         },
         5000))

@@ -264,9 +264,13 @@ TEST(Faults, CtrlZAndFg) {
     ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
     EXPECT_TRUE(tio.c_lflag & ECHO);  // the shell gets its terminal back
     EXPECT_TRUE(tio.c_lflag & ICANON);
-    std::size_t before = t.output().size();
+    // The shell draws over the screen while the console is stopped; after fg the console
+    // draws it all again.
+    t.settle();
+    std::string before = t.screen_text();
+    t.show("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped   zuvcfg\r\n$ fg\r\n");
     kill(t.pid(), SIGCONT);
-    ASSERT_TRUE(t.wait_until([&] { return t.output().size() > before + 1000; }));  // a full repaint
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_text() == before; })) << t.screen_text();
     at_prompt(t);
     ASSERT_EQ(tcgetattr(t.master(), &tio), 0);
     EXPECT_FALSE(tio.c_lflag & ECHO);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,7 @@ namespace e2e {
 namespace {
 
 int settermprop(VTermProp prop, VTermValue* val, void* user) {
-    auto* t = static_cast<Terminal*>(user);
+    auto* t = static_cast<VtScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE || prop == VTERM_PROP_ALTSCREEN)
         t->on_prop(prop, val->boolean != 0);
     return 1;
@@ -50,21 +51,75 @@ std::string test_state_home() {
     return folder;
 }
 
-Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   int rows, int cols, Wiring wiring) {
-    // Every descriptor is close-on-exec, so that no later program holds this one's master or
-    // pipe (a held write end would never let the program see the end of its input).
-    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-    if (wiring == Wiring::kStdinPipe && pipe2(in_pipe, O_CLOEXEC) != 0)
-        in_pipe[0] = in_pipe[1] = -1;
-    if (wiring == Wiring::kStdoutGone && pipe2(out_pipe, O_CLOEXEC) == 0) close(out_pipe[0]);
+VtScreen::VtScreen(int rows, int cols, bool bce) : bce_(bce) {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+}
 
+VtScreen::~VtScreen() {
+    vterm_free(vt_);
+}
+
+void VtScreen::feed(std::string_view bytes) {
+    if (bce_) {
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        return;
+    }
+    // Each erase (ED, EL, ECH) in the screen's own colours: pen and cursor saved, reset, the
+    // erase, restored.
+    held_.append(bytes);
+    std::string out;
+    std::size_t i = 0;
+    while (i < held_.size()) {
+        if (held_[i] != '\x1b' || (i + 1 < held_.size() && held_[i + 1] != '[')) {
+            out += held_[i++];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < held_.size() && (held_[end] < 0x40 || held_[end] > 0x7E)) ++end;
+        if (end >= held_.size()) break;  // the rest comes with the next bytes
+        std::string seq = held_.substr(i, end - i + 1);
+        char final = held_[end];
+        out += final == 'J' || final == 'K' || final == 'X' ? "\x1b"
+                                                              "7\x1b[0m" +
+                                                                  seq +
+                                                                  "\x1b"
+                                                                  "8"
+                                                            : seq;
+        i = end + 1;
+    }
+    held_.erase(0, i);
+    vterm_input_write(vt_, out.data(), out.size());
+}
+
+void VtScreen::resize(int rows, int cols) {
+    vterm_set_size(vt_, rows, cols);
+}
+
+int VtScreen::rows() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    return rows;
+}
+
+void VtScreen::on_prop(int prop, bool value) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) cursor_visible_ = value;
+    if (prop == VTERM_PROP_ALTSCREEN && value) used_altscreen_ = true;
+}
+
+Terminal::Terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   int rows, int cols, Wiring wiring)
+    : vt_(rows, cols) {
+    // Every descriptor is close-on-exec, so that no later program holds this one's master or
+    // pipe (a held write end would never let the program see the end of its input).
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    if (wiring == Wiring::kStdinPipe && pipe2(in_pipe, O_CLOEXEC) != 0)
+        in_pipe[0] = in_pipe[1] = -1;
+    if (wiring == Wiring::kStdoutGone && pipe2(out_pipe, O_CLOEXEC) == 0) close(out_pipe[0]);
     const std::string state = test_state_home();
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -119,12 +174,6 @@ Terminal::~Terminal() {
     }
     if (master_ >= 0) close(master_);
     close_stdin();
-    if (vt_) vterm_free(vt_);
-}
-
-void Terminal::on_prop(int prop, bool value) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) cursor_visible_ = value;
-    if (prop == VTERM_PROP_ALTSCREEN && value) used_altscreen_ = true;
 }
 
 bool Terminal::pump(int timeout_ms) {
@@ -134,7 +183,7 @@ bool Terminal::pump(int timeout_ms) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return false;
     output_.append(buf, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    vt_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     return true;
 }
 
@@ -152,6 +201,15 @@ bool Terminal::send(const std::string& bytes, int ms) {
         pump(10);  // the program may wait for its output to be read before it reads on
     }
     return true;
+}
+
+std::size_t Terminal::type_line(const std::string& line, int ms) {
+    std::size_t before = output_.size();
+    send(line, ms);
+    wait_until([&] { return output_.size() > before; }, ms);
+    std::size_t echoed = output_.size();
+    send("\r", ms);
+    return echoed;
 }
 
 bool Terminal::wait_until(const std::function<bool()>& cond, int ms) {
@@ -174,7 +232,7 @@ void Terminal::settle(int quiet_ms, int ms) {
     }
 }
 
-std::string Terminal::row(int r) const {
+std::string VtScreen::row(int r) const {
     int rows = 0, cols = 0;
     vterm_get_size(vt_, &rows, &cols);
     std::string out;
@@ -186,7 +244,7 @@ std::string Terminal::row(int r) const {
     return out;
 }
 
-std::string Terminal::screen_text() const {
+std::string VtScreen::screen_text() const {
     int rows = 0, cols = 0;
     vterm_get_size(vt_, &rows, &cols);
     std::string out;
@@ -194,7 +252,7 @@ std::string Terminal::screen_text() const {
     return out;
 }
 
-CellView Terminal::cell(int row, int col) const {
+CellView VtScreen::cell(int row, int col) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
     CellView v;
@@ -206,17 +264,17 @@ CellView Terminal::cell(int row, int col) const {
     return v;
 }
 
-bool Terminal::fresh_prompt() const {
+bool VtScreen::fresh_prompt() const {
     return cursor_col() == 7 && row(cursor_row()) == "cmd:  " + std::string(74, ' ');
 }
 
-int Terminal::cursor_row() const {
+int VtScreen::cursor_row() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return pos.row + 1;
 }
 
-int Terminal::cursor_col() const {
+int VtScreen::cursor_col() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return pos.col + 1;
@@ -239,8 +297,7 @@ std::optional<int> Terminal::wait_exit(int ms) {
 }
 
 void Terminal::resize(int rows, int cols) {
-    vterm_set_size(vt_, rows, cols);
-    const std::string state = test_state_home();
+    vt_.resize(rows, cols);
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -273,6 +330,73 @@ long cpu_ms(pid_t pid) {
         if (i == 15) stime = std::stol(field);
     }
     return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+std::string screen_difference(const VtScreen& a, const VtScreen& b) {
+    char what[160];
+    if (a.rows() != b.rows()) return "rows differ";
+    for (int r = 1; r <= a.rows(); ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            CellView x = a.cell(r, c), y = b.cell(r, c);
+            if (x.ch == y.ch && x.fg == y.fg && x.bg == y.bg && x.blink == y.blink &&
+                x.bold == y.bold)
+                continue;
+            std::snprintf(what, sizeof what,
+                          "row %d col %d: U+%04X fg %d bg %d blink %d bold %d against U+%04X fg "
+                          "%d bg %d blink %d bold %d",
+                          r, c, static_cast<unsigned>(x.ch), x.fg, x.bg, x.blink, x.bold,
+                          static_cast<unsigned>(y.ch), y.fg, y.bg, y.blink, y.bold);
+            return what;
+        }
+    }
+    if (a.cursor_row() != b.cursor_row() || a.cursor_col() != b.cursor_col()) {
+        std::snprintf(what, sizeof what, "cursor %d,%d against %d,%d", a.cursor_row(),
+                      a.cursor_col(), b.cursor_row(), b.cursor_col());
+        return what;
+    }
+    if (a.cursor_visible() != b.cursor_visible()) return "cursor visibility differs";
+    return {};
+}
+
+WriteLog::WriteLog() {
+    char tmpl[] = "/tmp/zuvwrites.XXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd >= 0) close(fd);
+    path_ = tmpl;
+}
+
+WriteLog::~WriteLog() {
+    unlink(path_.c_str());
+}
+
+std::vector<std::string> WriteLog::env() const {
+    const char* asan = std::getenv("ASAN_OPTIONS");  // the preload comes before the runtime
+    return {std::string("LD_PRELOAD=") + WRITE_LOG_LIB, "ZUV_WRITE_LOG=" + path_,
+            std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                (asan ? std::string(":") + asan : "")};
+}
+
+std::vector<std::size_t> WriteLog::sizes() const {
+    std::ifstream in(path_);
+    std::vector<std::size_t> out;
+    std::size_t n = 0;
+    while (in >> n) out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> WriteLog::frames(const std::string& output) const {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t size : sizes()) {
+        if (output.size() - at < size) break;
+        out.push_back(output.substr(at, size));
+        at += size;
+    }
+    return out;
 }
 
 }  // namespace e2e

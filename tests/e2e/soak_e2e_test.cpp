@@ -20,12 +20,11 @@ namespace {
 
 // Types a line and answers every key wait it brings, until the next prompt.
 void run_line(Terminal& t, const std::string& line) {
-    std::size_t before = t.output().size();
-    t.send(line + "\r");
+    std::size_t before = t.type_line(line);
     while (true) {
         ASSERT_TRUE(t.wait_until(
             [&] {
-                return t.output().size() > before + 2 &&
+                return t.output().size() > before &&
                        (t.fresh_prompt() ||
                         t.screen_text().find("Press any key to continue") != std::string::npos);
             },
