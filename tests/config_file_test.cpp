@@ -9,8 +9,10 @@
 #include "console/modes.h"
 #include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/settable.h"
 
 namespace zuv {
+using testing_support::settable;
 namespace {
 
 using testing_support::make_device;
@@ -121,20 +123,6 @@ ConfigState read_back(const sim::Eeprom& eeprom) {
     SessionFixture f(std::make_unique<sim::Device>(eeprom, sim::Fault::kNone), nullptr);
     f.s.start("1");
     return f.s.st;
-}
-
-// What a write leaves that the file's type can set: the ZUV module keeps the JEX encoder's
-// TXDP, AUTO, QUIET and channel count from before a MODE switch, and no ZUV command sets them.
-sim::Eeprom settable(sim::Eeprom e) {
-    bool jex = e.image[img::kFlags] & kFlagJex;
-    if (!jex) {
-        for (int pos : {img::kAuto, img::kQuiet, img::kTxdp})
-            e.image[static_cast<std::size_t>(pos)] = 0;
-        e.image[img::kFlags] &= static_cast<byte>(~kFlagTwoChannels);
-    }
-    if (e.image[img::kBeacon] == 0) e.beacon.clear();
-    if (e.image[img::kMorse] == 0) e.morse.clear();
-    return e;
 }
 
 bool warned(const Saved& s, const std::string& setting) {

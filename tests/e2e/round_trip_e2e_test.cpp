@@ -13,6 +13,7 @@
 #include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
 #include "tests/support/random_lines.h"
+#include "tests/support/settable.h"
 
 namespace e2e {
 namespace {
@@ -47,20 +48,9 @@ bool a_setting(const std::string& line) {
     return true;
 }
 
-// What a write leaves that the file's type can set, as the in-process round trip takes it:
-// the ZUV module keeps the JEX encoder's TXDP, AUTO, QUIET and channel count from before a
-// MODE switch, no ZUV command sets them, and a text whose interval is 0 is not sent.
+// What a round trip must give back of a device's EEPROM file.
 sim::Eeprom settable(const std::string& eeprom_text) {
-    sim::Eeprom e = sim::from_text(eeprom_text).value_or(sim::Eeprom{});
-    if (e.image.size() <= zuv::img::kMorse) return e;
-    if (!(e.image[zuv::img::kFlags] & zuv::kFlagJex)) {
-        for (int pos : {zuv::img::kAuto, zuv::img::kQuiet, zuv::img::kTxdp})
-            e.image[static_cast<std::size_t>(pos)] = 0;
-        e.image[zuv::img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagTwoChannels);
-    }
-    if (e.image[zuv::img::kBeacon] == 0) e.beacon.clear();
-    if (e.image[zuv::img::kMorse] == 0) e.morse.clear();
-    return e;
+    return testing_support::settable(sim::from_text(eeprom_text).value_or(sim::Eeprom{}));
 }
 
 std::string read_file(const std::string& path) {
