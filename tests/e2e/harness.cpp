@@ -42,6 +42,24 @@ std::string zuvcfg_path() {
 std::string zuvsim_path() {
     return ZUVSIM_BIN;
 }
+
+bool answer_line(Terminal& t, const std::string& line, int ms) {
+    const std::string key_wait = "Press any key to continue";
+    std::size_t before = t.type_line(line);
+    while (true) {
+        if (!t.wait_until(
+                [&] {
+                    return t.output().size() > before &&
+                           (t.fresh_prompt() ||
+                            t.screen_text().find(key_wait) != std::string::npos);
+                },
+                ms))
+            return false;
+        if (t.fresh_prompt() && t.screen_text().find(key_wait) == std::string::npos) return true;
+        before = t.output().size();
+        t.send("k");
+    }
+}
 std::string test_state_home() {
     static const std::string folder = [] {
         char tmpl[] = "/tmp/zuvstate.XXXXXX";

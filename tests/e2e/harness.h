@@ -148,6 +148,10 @@ class Terminal {
 
 std::string zuvcfg_path();
 std::string zuvsim_path();
+
+// Types a line and answers every "Press any key" it brings with a key, until the next
+// prompt; false when the console stops answering for ms.
+bool answer_line(Terminal& t, const std::string& line, int ms = 8000);
 // The XDG_STATE_HOME of every zuvcfg the tests start, so that their automatic backups go
 // into a folder of this test run and never into the user's home; a test may give its own.
 std::string test_state_home();

@@ -18,28 +18,6 @@
 namespace e2e {
 namespace {
 
-// Types a line and answers every key wait it brings, until the next prompt.
-void run_line(Terminal& t, const std::string& line) {
-    std::size_t before = t.output().size();
-    t.send(line + "\r");
-    while (true) {
-        ASSERT_TRUE(t.wait_until(
-            [&] {
-                return t.output().size() > before + 2 &&
-                       (t.fresh_prompt() ||
-                        t.screen_text().find("Press any key to continue") != std::string::npos);
-            },
-            8000))
-            << line << "\n"
-            << t.screen_text();
-        if (t.fresh_prompt() &&
-            t.screen_text().find("Press any key to continue") == std::string::npos)
-            return;
-        before = t.output().size();
-        t.send("k");
-    }
-}
-
 // Parameter commands only: the module's own commands write, read or restart the device.
 // MODE too, as it puts back the type's defaults: a round that switches does so first.
 bool a_setting(const std::string& line) {
@@ -75,7 +53,8 @@ std::string configure(const SimProcess& a, const std::string& first, std::mt1993
     std::string typed;
     for (const std::string& line : lines) {
         typed += line + "\n";
-        run_line(t, line);
+        EXPECT_TRUE(answer_line(t, line)) << line << "\n" << t.screen_text();
+        if (testing::Test::HasFailure()) return "";
         if (testing::Test::HasFatalFailure()) return "";
     }
     if (testing::Test::HasFatalFailure()) return "";

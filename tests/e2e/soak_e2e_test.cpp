@@ -18,27 +18,6 @@
 namespace e2e {
 namespace {
 
-// Types a line and answers every key wait it brings, until the next prompt.
-void run_line(Terminal& t, const std::string& line) {
-    std::size_t before = t.type_line(line);
-    while (true) {
-        ASSERT_TRUE(t.wait_until(
-            [&] {
-                return t.output().size() > before &&
-                       (t.fresh_prompt() ||
-                        t.screen_text().find("Press any key to continue") != std::string::npos);
-            },
-            8000))
-            << line << "\n"
-            << t.screen_text();
-        if (t.fresh_prompt() &&
-            t.screen_text().find("Press any key to continue") == std::string::npos)
-            return;
-        before = t.output().size();
-        t.send("k");
-    }
-}
-
 // The rows a console shows for what the device's EEPROM file holds, in UTF-8.
 std::vector<std::string> rows_for(const std::string& eeprom_text) {
     auto ee = sim::from_text(eeprom_text);
@@ -72,7 +51,7 @@ TEST(SoakE2e, RandomLinesAgainstZuvsim) {
         bool exchange = line.rfind("PERM", 0) == 0 || line.rfind("DISP", 0) == 0;
         if (exchange && rng() % 4 != 0) continue;  // fewer of the slow ones
         SCOPED_TRACE(std::to_string(i) + ": " + line);
-        run_line(t, line);
+        ASSERT_TRUE(answer_line(t, line)) << line << "\n" << t.screen_text();
         if (HasFatalFailure()) return;
         if (line.rfind("PERM", 0) == 0) ++perms;
         if (exchange) {
