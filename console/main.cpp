@@ -108,7 +108,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opt.help) {
-        std::fputs(zuv::help_text_of(name, opt).c_str(), stdout);
+        std::fputs(
+            zuv::help_text_of(
+                name, opt, [](const std::string& path) { return platform::carries_console(path); })
+                .c_str(),
+            stdout);
         return 0;
     }
     if (opt.list_ports) {

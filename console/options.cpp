@@ -162,7 +162,21 @@ std::string program_name(const char* argv0) {
     return name.empty() ? "zuvcfg" : name;
 }
 
-std::string help_text_of(const std::string& name, const Options& o) {
+namespace {
+
+// "PATH (how it was chosen)", and why it is never opened when it carries the system console.
+std::string device_of(const std::string& path, const std::string& from,
+                      bool (*carries_console)(const std::string&)) {
+    std::string why = carries_console && carries_console(path)
+                          ? "; it carries the system console and is never opened"
+                          : "";
+    return path + " (" + from + why + ")";
+}
+
+}  // namespace
+
+std::string help_text_of(const std::string& name, const Options& o,
+                         bool (*carries_console)(const std::string&)) {
     return "Usage: " + name +
            " [OPTION]... [PORT]\n"
            "Configure a ZUV module or JEX encoder on a serial port.\n"
@@ -196,8 +210,9 @@ std::string help_text_of(const std::string& name, const Options& o) {
            "  --version     show the version and exit\n"
            "\n"
            "COM1 is " +
-           o.com1 + " (" + o.com1_from + ")\nCOM2 is " + o.com2 + " (" + o.com2_from +
-           ")\n"
+           device_of(o.com1, o.com1_from, carries_console) + "\nCOM2 is " +
+           device_of(o.com2, o.com2_from, carries_console) +
+           "\n"
            "\n"
            "The line runs at 4800 baud, 8 data bits, no parity, 1 stop bit. Type H <command>\n"
            "at the cmd: prompt for help on a command, Q to quit.\n";

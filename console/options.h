@@ -59,6 +59,8 @@ PortChoice single_port(const Options& o);
 std::string program_name(const char* argv0);
 
 // The usage summary, with the device each COM is and how it was chosen.
-std::string help_text_of(const std::string& name, const Options& o);
+// carries_console tells which device carries the system console, which is never opened.
+std::string help_text_of(const std::string& name, const Options& o,
+                         bool (*carries_console)(const std::string&) = nullptr);
 
 }  // namespace zuv

@@ -136,6 +136,14 @@ TEST(Options, WhichDeviceEachComIsAndWhy) {
             << help;
     }
     env.clear();
+    // The device that carries the system console is named as such.
+    zuv::Options o = zuv::parse_options({}, getenv_fake, {});
+    std::string help = zuv::help_text_of(
+        "zuvcfg", o, [](const std::string& path) { return path == "/dev/ttyS0"; });
+    EXPECT_NE(help.find("\nCOM1 is /dev/ttyS0 (default; it carries the system console and is "
+                        "never opened)\nCOM2 is /dev/ttyS1 (default)\n"),
+              std::string::npos)
+        << help;
 }
 
 TEST(Options, DashStartsAnOption) {
