@@ -40,13 +40,6 @@ std::vector<Unit> units_of(const Options& opt) {
 
 enum class Outcome { kUpToDate, kWritten, kFailed };
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    return utc;
-}
-
 // Columns of the terminal on standard error, 80 when it does not say.
 std::size_t terminal_width() {
     winsize ws{};
@@ -119,20 +112,14 @@ class Job {
     Transfer transfer(ConfigState& st) { return Transfer{link_, st, clock_}; }
 
     bool read_port(int16 port) {
-        std::string why = open_port(link_, port);
-        if (!why.empty()) {
-            why_ = why;
+        std::string why;
+        ReadResult got = read_device(link_, port, clock_, held_, &why);
+        if (got != ReadResult::kRead) {
+            why_ = why.empty() ? "no device answered" : why;
             return false;
         }
-        send_attention(link_);
-        if (reread(transfer(held_)) != ReadResult::kRead) {
-            why_ = "no device answered";
-            return false;
-        }
-        held_.zuv_or_jex = (held_.hardware.flag1 & kFlagJex) ? 1 : 0;
-        held_.clear_changed();
         read_.emplace(ReadBack{held_, "COM" + std::to_string(port),
-                               port == 1 ? unit_.com1 : unit_.com2, utc_now()});
+                               port == 1 ? unit_.com1 : unit_.com2, platform::utc_now()});
         return answered_ = true;
     }
     bool read() {

@@ -48,16 +48,13 @@ struct Reader {
     const std::string& path(int16 port) const { return port == 1 ? opt.com1 : opt.com2; }
 
     bool read_port(int16 port) {
-        std::string why = open_port(link, port);
-        send_attention(link);
         say(name, "reading COM" + std::to_string(port) + " (" + path(port) + ")");
+        std::string why;
+        ReadResult got = read_device(link, port, clock, st, &why);
         if (!why.empty()) say(name, why);
-        if (reread(Transfer{link, st, clock}) != ReadResult::kRead) return false;
-        st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
-        st.clear_changed();
+        if (got != ReadResult::kRead) return false;
         comport = port;
-        std::time_t now = std::time(nullptr);
-        gmtime_r(&now, &utc);
+        utc = platform::utc_now();
         back_up();
         return true;
     }

@@ -194,6 +194,16 @@ void send_attention(Link& link) {
     send(*link.port, attention_message());
 }
 
+ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, ConfigState& st,
+                       std::string* why) {
+    *why = open_port(link, comport);
+    if (!why->empty()) return ReadResult::kNoReply;  // a port not open cannot answer
+    send_attention(link);
+    ReadResult result = reread(Transfer{link, st, clock});
+    if (result == ReadResult::kRead) st.clear_changed();
+    return result;
+}
+
 ReadResult read_or_default(Transfer t) {
     ReadResult result = reread(t);
     if (t.link.comm_failure == 1) {

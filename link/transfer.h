@@ -85,5 +85,10 @@ std::string open_port(Link& link, int16 comport);
 void send_attention(Link& link);
 // The re-read sequence; when the device did not answer, the default image is loaded.
 ReadResult read_or_default(Transfer t);
+// For a program with no screen: opens comport and reads the device with no default in its
+// place; why the port could not be opened goes to *why, and nothing is sent then. After a read the
+// edit state is clear and the device type is the image's.
+ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, ConfigState& st,
+                       std::string* why);
 
 }  // namespace zuv

@@ -33,6 +33,8 @@ long long monotonic_us();
 bool sleep_until_us(long long deadline_us);
 // The broken-down local time now.
 std::tm local_time_now();
+// The broken-down UTC time now.
+std::tm utc_now();
 // The local time of day with milliseconds, "HH:MM:SS.mmm".
 std::string time_of_day_ms();
 

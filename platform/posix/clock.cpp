@@ -57,4 +57,11 @@ std::tm local_time_now() {
     return out;
 }
 
+std::tm utc_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    gmtime_r(&now, &out);
+    return out;
+}
+
 }  // namespace platform
