@@ -15,49 +15,32 @@ namespace {
 using Handler = void (*)(Session&);
 using EditHandler = void (*)(Edit);
 
-// The one place where the console meets the edits: it runs one and tells what it left.
-template <EditHandler F>
-void edit(Session& s) {
-    EditOutcome outcome;
-    F(Edit{s.st, s.line, outcome});
-    tell(s.con, outcome);
-}
-
+// A command's handler: one of the session, or, for a setting, its edit.
 struct Binding {
-    Command number;
-    Handler run;
-    EditHandler edit = nullptr;  // the edit the handler runs, for a setting
+    constexpr Binding() = default;
+    constexpr Binding(Command n, Handler h) : number(n), run(h) {}
+    constexpr Binding(Command n, EditHandler e) : number(n), edit(e) {}
+    Command number{};
+    Handler run = nullptr;
+    EditHandler edit = nullptr;
 };
 
 // The handler column of the command table.
 constexpr Binding kBindings[] = {
-    {kCmdB, edit<B_command>, B_command},
-    {kCmdBT, edit<BT_command>, BT_command},
-    {kCmdTXDP, edit<TXDP_command>, TXDP_command},
-    {kCmdKESTRAN, KESTRAN_command},
-    {kCmdCW, edit<CW_command>, CW_command},
-    {kCmdCWI, edit<CWI_command>, CWI_command},
-    {kCmdDISP, DISP_command},
-    {kCmdGPS, GPS_command},
-    {kCmdH, H_command},
-    {kCmdINIT, INIT_command},
-    {kCmdMYC, edit<MYC_command>, MYC_command},
-    {kCmdMYS, edit<MYS_command>, MYS_command},
-    {kCmdPER, edit<PER_command>, PER_command},
-    {kCmdPERM, PERM_cmd},
-    {kCmdPOS, edit<POS_command>, POS_command},
-    {kCmdPTT, edit<PTT_command>, PTT_command},
-    {kCmdQ, Q_command},
-    {kCmdRESET, RESET_command},
-    {kCmdTELE, edit<TELE_command>, TELE_command},
-    {kCmdTXD, edit<TXD_command>, TXD_command},
-    {kCmdVIA, edit<VIA_command>, VIA_command},
-    {kCmdAUTO, edit<AUTO_command>, AUTO_command},
-    {kCmdMODE, edit<MODE_command>, MODE_command},
-    {kCmdQUIET, edit<QUIET_command>, QUIET_command},
-    {kCmdBLINK, BLINK_command},
-    {kCmdCOM, COM_command},
-    {kCmdSTR, edit<STR_command>, STR_command},
+    {kCmdB, B_command},         {kCmdBT, BT_command},
+    {kCmdTXDP, TXDP_command},   {kCmdKESTRAN, KESTRAN_command},
+    {kCmdCW, CW_command},       {kCmdCWI, CWI_command},
+    {kCmdDISP, DISP_command},   {kCmdGPS, GPS_command},
+    {kCmdH, H_command},         {kCmdINIT, INIT_command},
+    {kCmdMYC, MYC_command},     {kCmdMYS, MYS_command},
+    {kCmdPER, PER_command},     {kCmdPERM, PERM_cmd},
+    {kCmdPOS, POS_command},     {kCmdPTT, PTT_command},
+    {kCmdQ, Q_command},         {kCmdRESET, RESET_command},
+    {kCmdTELE, TELE_command},   {kCmdTXD, TXD_command},
+    {kCmdVIA, VIA_command},     {kCmdAUTO, AUTO_command},
+    {kCmdMODE, MODE_command},   {kCmdQUIET, QUIET_command},
+    {kCmdBLINK, BLINK_command}, {kCmdCOM, COM_command},
+    {kCmdSTR, STR_command},
 };
 
 // Checked by number: under the sanitizers a function's address is no constant to compare.
@@ -71,27 +54,30 @@ constexpr bool every_row_bound_once() {
 }
 static_assert(every_row_bound_once(), "a handler for every row of the command table");
 
-using Handlers = std::array<Handler, kCommandCount + 1>;
+using ByNumber = std::array<Binding, kCommandCount + 1>;
 
-constexpr Handlers make_handlers() {
-    Handlers h{};
-    for (const Binding& b : kBindings) h[static_cast<std::size_t>(b.number)] = b.run;
-    return h;
+constexpr ByNumber by_number() {
+    ByNumber t{};
+    for (const Binding& b : kBindings) t[static_cast<std::size_t>(b.number)] = b;
+    return t;
 }
 
-constexpr Handlers kHandlers = make_handlers();
+constexpr ByNumber kByNumber = by_number();
 
 EditHandler edit_of(int16 fn) {
-    for (const Binding& b : kBindings)
-        if (b.number == fn) return b.edit;
-    return nullptr;
+    return fn < 1 || fn > kCommandCount ? nullptr : kByNumber[static_cast<std::size_t>(fn)].edit;
 }
 
 }  // namespace
 
 void run_command(Session& s, int16 fn) {
     if (fn < 1 || fn > kCommandCount) return;
-    kHandlers[static_cast<std::size_t>(fn)](s);
+    const Binding& b = kByNumber[static_cast<std::size_t>(fn)];
+    if (!b.edit) return b.run(s);
+    // The one place where the console meets the edits: it runs one and tells what it left.
+    EditOutcome outcome;
+    b.edit(Edit{s.st, s.line, outcome});
+    tell(s.con, outcome);
 }
 
 bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome) {
