@@ -1,8 +1,5 @@
 #include "console/apply.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -17,6 +14,7 @@
 #include "link/framing.h"
 #include "link/transfer.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace zuv {
 namespace {
@@ -42,9 +40,8 @@ enum class Outcome { kUpToDate, kWritten, kFailed };
 
 // Columns of the terminal on standard error, 80 when it does not say.
 std::size_t terminal_width() {
-    winsize ws{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-    return 80;
+    int cols = platform::stderr_columns();
+    return cols > 0 ? static_cast<std::size_t>(cols) : 80;
 }
 
 // The units' lines. On a terminal each is redrawn in place as its unit goes on; otherwise
@@ -216,7 +213,7 @@ int run_apply(const Options& opt, const std::string& name, const std::string& ve
         std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
 
     std::vector<Unit> units = units_of(opt);
-    Board board(units, isatty(STDERR_FILENO) == 1);
+    Board board(units, platform::stderr_is_terminal());
     std::vector<Outcome> outcomes(units.size(), Outcome::kFailed);
     std::vector<std::optional<Job::ReadBack>> reads(units.size());
     std::vector<std::thread> threads;

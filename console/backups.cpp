@@ -1,17 +1,14 @@
 #include "console/backups.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/modes.h"
+#include "platform/files.h"
 
 namespace zuv {
 namespace {
@@ -57,15 +54,20 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
-// Each missing folder of path, made 0700: backups are nobody else's business.
+// Each missing folder of path, made for the owner alone: backups are nobody else's business.
 bool make_folders(const std::string& path, std::string* why) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '/') continue;
-        std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *why = "cannot make " + part + ": " + std::strerror(errno);
+    namespace fs = std::filesystem;
+    fs::path part;
+    for (const fs::path& name : fs::path(path)) {
+        part /= name;
+        std::error_code ec;
+        if (fs::is_directory(part, ec)) continue;
+        // Something else of that name fails at the folder below it.
+        if (!fs::create_directory(part, ec) && ec && ec != std::errc::file_exists) {
+            *why = "cannot make " + part.string() + ": " + ec.message();
             return false;
         }
+        fs::permissions(part, fs::perms::owner_all, ec);
     }
     return true;
 }
@@ -73,10 +75,13 @@ bool make_folders(const std::string& path, std::string* why) {
 }  // namespace
 
 std::string backup_folder(const char* (*env)(const char*)) {
+    auto absolute = [](const char* v) { return v && std::filesystem::path(v).is_absolute(); };
     const char* state = env("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/zuvcfg/backups";
+    if (absolute(state)) return std::string(state) + "/zuvcfg/backups";
+    const char* app_data = env("LOCALAPPDATA");  // Windows
+    if (absolute(app_data)) return std::string(app_data) + "/zuvcfg/backups";
     const char* home = env("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/zuvcfg/backups";
+    if (absolute(home)) return std::string(home) + "/.local/state/zuvcfg/backups";
     return "";
 }
 
@@ -103,7 +108,7 @@ BackupResult backup_after_read(const Backups& b, const ConfigState& st, const Fi
     }
     std::string path = b.folder + "/" + name;
     std::string why;
-    if (!make_folders(b.folder, &why) || !write_atomic(path, text, &why)) {
+    if (!make_folders(b.folder, &why) || !platform::replace_file(path, text, &why)) {
         r.warning = "no backup: " + why;
         return r;
     }
@@ -113,15 +118,15 @@ BackupResult backup_after_read(const Backups& b, const ConfigState& st, const Fi
 
 std::vector<BackupFile> list_backups(const std::string& folder) {
     std::vector<BackupFile> files;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return files;
-    while (dirent* e = readdir(dir)) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         BackupFile f;
-        if (!parse_name(e->d_name, &f)) continue;
-        f.path = folder + "/" + e->d_name;
+        std::string name = it->path().filename().string();
+        if (!parse_name(name, &f)) continue;
+        f.path = folder + "/" + name;
         files.push_back(f);
     }
-    closedir(dir);
     std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
         return a.stamp != b.stamp ? a.stamp > b.stamp : a.call < b.call;
     });

@@ -13,8 +13,9 @@
 
 namespace zuv {
 
-// $XDG_STATE_HOME/zuvcfg/backups, else ~/.local/state/zuvcfg/backups; empty when neither
-// variable gives an absolute path. env: getenv in the program, a table in tests.
+// $XDG_STATE_HOME/zuvcfg/backups, else %LOCALAPPDATA%/zuvcfg/backups (Windows), else
+// ~/.local/state/zuvcfg/backups; empty when no such variable gives an absolute path. env: getenv in
+// the program, a table in tests.
 std::string backup_folder(const char* (*env)(const char*));
 
 // Where the backups go; an empty folder keeps none (--no-backup).

@@ -1,11 +1,10 @@
 #include "console/config_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -569,8 +568,8 @@ Script check_script(const std::string& name, std::string_view bytes,
 }
 
 Script read_script(const std::string& path, const std::vector<std::string>& sets) {
-    struct stat sb {};
-    if (stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
         Script s;
         s.name = path;
         s.errors.push_back(path + ": is a folder, not a configuration file");

@@ -37,7 +37,7 @@ int run(const zuv::Options& opt, const std::string& name, const zuv::Script* loa
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 2;
     }
-    auto console = platform::TerminalConsole::open(&why);
+    auto console = platform::open_terminal(&why);
     if (!console) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 1;

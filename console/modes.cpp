@@ -1,13 +1,8 @@
 #include "console/modes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "console/backups.h"
 #include "console/session.h"
@@ -16,6 +11,7 @@
 #include "link/transfer.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/config_screen.h"
 
@@ -76,8 +72,8 @@ struct Reader {
 // --- --save ---
 
 bool is_folder(const std::string& path) {
-    struct stat sb {};
-    return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 int save(Reader& r, const std::string& version) {
@@ -96,7 +92,7 @@ int save(Reader& r, const std::string& version) {
     }
     std::string path = is_folder(file) ? file + "/" + file_name_of(r.st, r.utc) : file;
     std::string why;
-    if (!write_atomic(path, saved.text, &why)) {
+    if (!platform::replace_file(path, saved.text, &why)) {
         say(r.name, why);
         return 2;
     }
@@ -123,7 +119,7 @@ int show(Reader& r) {
     }
     PlainConsole con;
     display_config(con, ScreenInputs{r.st, r.comport, r.link.comm_failure, 0}, &r.st.hardware);
-    bool utf8 = platform::locale_is_utf8();
+    bool utf8 = platform::output_is_utf8();
     std::vector<std::string> rows;
     for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
         std::string bytes = con.screen().row_text(row);
@@ -193,30 +189,6 @@ std::string file_name_of(const ConfigState& st, const std::tm& utc) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
     return (call.empty() ? "NOCALL" : call) + stamp;
-}
-
-bool write_atomic(const std::string& path, const std::string& text, std::string* why) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        *why = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
 }
 
 bool headless_mode(const Options& opt) {

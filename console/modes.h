@@ -24,7 +24,5 @@ void load_into(ConfigState& st, const Script& script);
 
 // The name of a saved file in a folder: CALL[-SSID]-YYYYMMDD-HHMMSSZ.cfg.
 std::string file_name_of(const ConfigState& st, const std::tm& utc);
-// Temporary file beside path, then rename: path is whole or untouched. why says what failed.
-bool write_atomic(const std::string& path, const std::string& text, std::string* why);
 
 }  // namespace zuv

@@ -4,16 +4,19 @@
 // option (a lone "-" is a plain argument, and "--" ends the options).
 //
 // COM1 and COM2 are, in this order of precedence: --com1/--com2, $ZUVCFG_COM1/$ZUVCFG_COM2,
-// the first and second USB serial adapter, /dev/ttyS0 and /dev/ttyS1.
+// the first and second USB serial adapter, the system's built-in ports (/dev/ttyS0 and
+// /dev/ttyS1, or COM1 and COM2).
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/port_list.h"
+
 namespace zuv {
 
 struct Options {
-    std::string com1 = "/dev/ttyS0";
-    std::string com2 = "/dev/ttyS1";
+    std::string com1 = platform::builtin_port(1);
+    std::string com2 = platform::builtin_port(2);
     // How each was chosen: "--com1", "ZUVCFG_COM1", "first USB serial adapter", "default".
     std::string com1_from = "default";
     std::string com2_from = "default";

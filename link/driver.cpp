@@ -18,7 +18,7 @@ void SerialDriver::AsynchInit(byte settings) {
     error_.clear();
     // Frames written onto the system console would land on its screen and its login; the
     // port then stays closed, a port where nothing answers.
-    if (platform::carries_console(path_, console_)) {
+    if (carries_console_(path_)) {
         port_.close();
         error_ = path_ + " carries the system console";
     } else {

@@ -6,6 +6,7 @@
 // SerialDriver is the driver on a serial device path (COM1 and COM2 are two instances).
 // Received bytes are taken from the device when the console asks for them (AsynchInStat,
 // AsynchIn) and kept in the port's ring; nothing runs in the background.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,16 @@ platform::LineSettings decode_settings(byte settings);
 
 class SerialDriver : public Driver {
   public:
-    // console: where the kernel names its console devices, which are never opened.
+    // carries_console: whether a path is the system console's device, which is never opened.
+    using ConsoleTest = std::function<bool(const std::string&)>;
+    static ConsoleTest system_console_test() {
+        return [](const std::string& path) { return platform::carries_console(path); };
+    }
     explicit SerialDriver(std::string path, std::string name = "COM",
-                          platform::ConsoleFiles console = {})
-        : path_(std::move(path)), name_(std::move(name)), console_(std::move(console)) {}
+                          ConsoleTest carries_console = system_console_test())
+        : path_(std::move(path)),
+          name_(std::move(name)),
+          carries_console_(std::move(carries_console)) {}
     // Every byte on the line goes to the trace as well; nullptr turns it off.
     void set_trace(Trace* trace) { trace_ = trace; }
     ~SerialDriver() override { AsynchStop(); }
@@ -64,7 +71,7 @@ class SerialDriver : public Driver {
     std::string path_;
     std::string name_;
     std::string error_;
-    platform::ConsoleFiles console_;
+    ConsoleTest carries_console_;
     Trace* trace_ = nullptr;
     std::vector<byte> outgoing_;  // the frame being sent, for the trace
     platform::SerialPort port_;

@@ -1,31 +1,25 @@
 #pragma once
-// The serial devices of this machine: for --list-ports the stable /dev/serial/by-id links
-// first, then USB serial adapters (ttyUSB, ttyACM) and the built-in ports (ttyS) that have
-// a UART behind them; the adapters that COM1 and COM2 default to; and whether a device
-// carries the kernel's console, which the console must never write frames onto.
-//
-// Where these are found is each system's own (platform/linux/port_list.cpp); the paths below
-// are Linux's, and tests pass a tree of the same shape.
+// The serial ports of this machine: for --list-ports every port it has, USB serial adapters
+// first; the adapters that COM1 and COM2 default to; the port each defaults to without one;
+// and whether a port carries the system console, which the console must never write frames
+// onto. Where these are found is each system's own (platform/linux/, platform/windows/).
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// dev and sys_tty are /dev and /sys/class/tty, or a tree of the same shape in tests.
-std::vector<std::string> list_serial_ports(const std::string& dev = "/dev",
-                                           const std::string& sys_tty = "/sys/class/tty");
+// The ports for --list-ports, one name or path each, with a description where the system
+// gives one ("COM7 (USB Serial Port)").
+std::vector<std::string> list_serial_ports();
 
-// The USB serial adapters: the links in by_id, in the order --list-ports gives them.
-std::vector<std::string> serial_adapters(const std::string& by_id = "/dev/serial/by-id");
+// The USB serial adapters, in the order --list-ports gives them: what COM1 and COM2 default
+// to where the system can tell adapters from built-in ports; empty where it cannot.
+std::vector<std::string> serial_adapters();
 
-// Where the kernel names its console devices ("tty0 ttyS0"), and the folder of their nodes.
-struct ConsoleFiles {
-    std::string active = "/sys/class/tty/console/active";
-    std::string dev = "/dev";
-};
+// The built-in port that COM1 (n = 1) or COM2 (n = 2) is without an adapter or a setting.
+std::string builtin_port(int n);
 
-// True when path, followed through its links, is the same character device as one that
-// carries the kernel's console. Opens nothing.
-bool carries_console(const std::string& path, const ConsoleFiles& files = {});
+// True when path is the device that carries the system console. Opens nothing.
+bool carries_console(const std::string& path);
 
 }  // namespace platform

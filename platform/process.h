@@ -1,6 +1,7 @@
 #pragma once
 // What a program that runs without a screen needs of its process: SIGINT and SIGTERM as a
-// request to stop, and its standard input as a stream whose end it can watch.
+// request to stop, its standard input as a stream whose end it can watch, and its standard
+// error as the terminal it may redraw lines on.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,5 +17,9 @@ int stdin_fd();
 bool stdin_is_terminal();
 // What standard input has; 0 at its end or on an error.
 std::size_t read_stdin(std::uint8_t* buf, std::size_t len);
+
+// Whether standard error is a terminal, and its width in columns (0 when it does not say).
+bool stderr_is_terminal();
+int stderr_columns();
 
 }  // namespace platform

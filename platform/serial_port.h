@@ -1,12 +1,13 @@
 #pragma once
-// A serial device opened through POSIX termios, as the link driver uses it.
+// A serial device as the link driver uses it: a path opened through POSIX termios, or a COM
+// port by name on Windows.
 //
-// open() takes the device for this program alone (O_NOCTTY, an exclusive flock), saves its
-// termios record and puts it in raw mode at the given line settings with no flow control;
-// a device that does not take the settings is not opened. close() drains what was written,
-// puts the saved record back and releases the device. A device that fails while open (a USB
-// adapter pulled: EIO, hang-up, an output queue full for 2 s) is marked dead: reads then give
-// nothing and writes send nothing, so no caller can spin on it.
+// open() takes the device for this program alone (O_NOCTTY and an exclusive flock, or no
+// sharing on Windows), saves its settings and puts it in raw mode at the given line settings
+// with no flow control; a device that does not take the settings is not opened. close() drains what
+// was written, puts the saved record back and releases the device. A device that fails while open
+// (a USB adapter pulled: EIO, hang-up, an output queue full for 2 s) is marked dead: reads then
+// give nothing and writes send nothing, so no caller can spin on it.
 //
 // Writes return at once; drain() returns when the bytes have left the line, waiting for the
 // device driver and, where the device itself does not pace the line (a pseudo-terminal),
@@ -40,9 +41,8 @@ class SerialPort {
     // settings as asked.
     bool open(const std::string& path, const LineSettings& line, std::string* why);
     void close();
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ != -1; }
     bool dead() const { return dead_; }
-    int fd() const { return fd_; }
 
     // Reads what has arrived, without waiting. Returns the number of bytes (0 if none).
     std::size_t read_some(std::uint8_t* buf, std::size_t len);
@@ -60,10 +60,11 @@ class SerialPort {
 
   private:
     void mark_dead();
+    int fd() const { return static_cast<int>(fd_); }
     // Waits for room in the output queue until deadline_ms; false when none came.
     bool wait_writable(long deadline_ms);
 
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // the descriptor; on Windows the handle
     bool dead_ = false;
     bool saved_ok_ = false;
     OsRecord saved_;  // the termios record found at open

@@ -120,6 +120,7 @@ TEST(Backups, TheFolderOfTheStateAndTheOptions) {
     const Case cases[] = {
         {{{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}, "/s/zuvcfg/backups"},
         {{{"HOME", "/h"}}, "/h/.local/state/zuvcfg/backups"},
+        {{{"LOCALAPPDATA", "/a"}, {"HOME", "/h"}}, "/a/zuvcfg/backups"},
         {{{"XDG_STATE_HOME", "relative"}, {"HOME", "/h"}}, "/h/.local/state/zuvcfg/backups"},
         {{{"XDG_STATE_HOME", ""}, {"HOME", "/h"}}, "/h/.local/state/zuvcfg/backups"},
         {{}, ""},

@@ -1,6 +1,6 @@
 // --list-ports, the default COM ports and the system console on a made-up /dev and /sys;
 // the command line.
-#include "platform/port_list.h"
+#include "platform/linux/port_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -198,7 +198,10 @@ TEST(SystemConsole, NeverOpenedAndToldOnTheReadingLine) {
     for (bool console : {true, false}) {
         SCOPED_TRACE(console ? "the system console" : "an ordinary port");
         testing_support::ScriptConsole con;
-        zuv::SerialDriver com1(link.string(), "COM1", console ? on_it : elsewhere);
+        platform::ConsoleFiles files = console ? on_it : elsewhere;
+        zuv::SerialDriver com1(link.string(), "COM1", [&](const std::string& path) {
+            return platform::carries_console(path, files);
+        });
         zuv::SerialDriver com2("/nonexistent/com2", "COM2");
         zuv::Session s(con, com1, com2, "zuvcfg");
         EXPECT_EQ(zuv::COM_change(s, 1), 1);

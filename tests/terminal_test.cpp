@@ -1,6 +1,6 @@
 // The terminal console's hold on the end by a signal, each case in a child process of its own
 // (the signal handlers and the signal state are the process's).
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/port_list.h"
+#include "platform/linux/port_list.h"
 
 #include <sys/stat.h>
 
@@ -29,6 +29,22 @@ bool has_uart(const fs::path& sys_tty, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> list_serial_ports() {
+    return list_serial_ports("/dev", "/sys/class/tty");
+}
+
+std::vector<std::string> serial_adapters() {
+    return serial_adapters("/dev/serial/by-id");
+}
+
+std::string builtin_port(int n) {
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+bool carries_console(const std::string& path) {
+    return carries_console(path, ConsoleFiles{});
+}
 
 std::vector<std::string> list_serial_ports(const std::string& dev, const std::string& sys_tty) {
     std::vector<std::string> out = serial_adapters((fs::path(dev) / "serial" / "by-id").string());

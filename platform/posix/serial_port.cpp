@@ -136,10 +136,10 @@ void SerialPort::close() {
         drain();
         if (saved_ok_) {
             termios saved = saved_.load<termios>();
-            tcsetattr(fd_, TCSADRAIN, &saved);
+            tcsetattr(fd(), TCSADRAIN, &saved);
         }
     }
-    ::close(fd_);  // releases the lock too
+    ::close(fd());  // releases the lock too
     fd_ = -1;
     saved_ok_ = false;
 }
@@ -151,13 +151,13 @@ void SerialPort::mark_dead() {
 std::size_t SerialPort::read_some(std::uint8_t* buf, std::size_t len) {
     if (fd_ < 0 || dead_ || len == 0) return 0;
     while (true) {
-        ssize_t n = ::read(fd_, buf, len);
+        ssize_t n = ::read(fd(), buf, len);
         if (n > 0) return static_cast<std::size_t>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return 0;
         // 0 from a non-blocking tty means hang-up; any other error means the device is gone.
         if (n == 0) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd(), POLLIN, 0};
             if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) mark_dead();
             return 0;
         }
@@ -174,7 +174,7 @@ void SerialPort::write_byte(std::uint8_t b) {
     if (fd_ < 0 || dead_) return;
     long deadline_ms = monotonic_ms() + kFullQueueMs;
     while (true) {
-        ssize_t n = ::write(fd_, &b, 1);
+        ssize_t n = ::write(fd(), &b, 1);
         if (n == 1) break;
         if (n < 0 && errno == EINTR) continue;
         // The device's output queue is full; the line empties it at its own pace.
@@ -187,7 +187,7 @@ void SerialPort::write_byte(std::uint8_t b) {
 bool SerialPort::wait_writable(long deadline_ms) {
     while (true) {
         long left = std::max(0L, deadline_ms - monotonic_ms());
-        pollfd p{fd_, POLLOUT, 0};
+        pollfd p{fd(), POLLOUT, 0};
         int rc = poll(&p, 1, static_cast<int>(left));
         if (rc == 1) return !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
         // A signal says nothing about the device: wait on for the time left.
@@ -197,14 +197,14 @@ bool SerialPort::wait_writable(long deadline_ms) {
 }
 
 void SerialPort::drain() {
-    if (fd_ >= 0 && !dead_) tcdrain(fd_);
+    if (fd_ >= 0 && !dead_) tcdrain(fd());
     while (!sleep_until_us(line_free_us_)) {
     }
 }
 
 int SerialPort::wait_readable(int other_fd, int timeout_ms) {
     if (fd_ < 0 || dead_) return kPortReady;
-    pollfd p[2] = {{fd_, POLLIN, 0}, {other_fd, POLLIN, 0}};
+    pollfd p[2] = {{fd(), POLLIN, 0}, {other_fd, POLLIN, 0}};
     sigset_t during{};
     sigprocmask(SIG_BLOCK, nullptr, &during);
     sigdelset(&during, SIGINT);
@@ -219,7 +219,7 @@ int SerialPort::wait_readable(int other_fd, int timeout_ms) {
 }
 
 void SerialPort::flush_input() {
-    if (fd_ >= 0 && !dead_) tcflush(fd_, TCIFLUSH);
+    if (fd_ >= 0 && !dead_) tcflush(fd(), TCIFLUSH);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -63,14 +63,18 @@ bool save_modes(OsRecord& saved) {
 
 }  // namespace
 
-bool locale_is_utf8() {
+bool output_is_utf8() {
     std::setlocale(LC_CTYPE, "");
     const char* cs = nl_langinfo(CODESET);
     return cs && std::strcmp(cs, "UTF-8") == 0;
 }
 
+std::unique_ptr<Console> open_terminal(std::string* why) {
+    return TerminalConsole::open(why);
+}
+
 std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
-    bool utf8 = locale_is_utf8();
+    bool utf8 = output_is_utf8();
     auto caps = TermCaps::load(nullptr);
     if (!caps) {
         const char* term = std::getenv("TERM");
