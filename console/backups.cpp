@@ -124,7 +124,8 @@ std::vector<BackupFile> list_backups(const std::string& folder) {
         BackupFile f;
         std::string name = it->path().filename().string();
         if (!parse_name(name, &f)) continue;
-        f.path = folder + "/" + name;
+        f.path = folder + "/";
+        f.path += name;
         files.push_back(f);
     }
     std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
