@@ -2,7 +2,8 @@
 # Installs the Debian packages that the build (and, with "test", the tests, the sanitizer
 # runs and the fuzzers) need, when run as root; otherwise prints the exact install command.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libncurses-dev)
+# dpkg-dev and file: cpack -G DEB finds the shared libraries the package depends on with them.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev dpkg-dev file)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev)
 fi
