@@ -110,6 +110,7 @@ class WindowConsole : public Console {
 WindowConsole::WindowConsole(HANDLE in, HANDLE out, DWORD in_mode,
                              const CONSOLE_SCREEN_BUFFER_INFO& info)
     : in_(in), out_(out), in_mode_(in_mode), attr_(info.wAttributes) {
+    wake_event();  // made before the handler may need it
     SetConsoleCtrlHandler(on_control, TRUE);
     // Keys one at a time and unechoed, Ctrl-C as a key, and word of a resize; quick edit
     // (selecting with the mouse) stays as the operator set it.
@@ -240,11 +241,12 @@ void WindowConsole::leave() {
     int y = window_.Top + row;
     if (y >= buffer_.Y) {
         // Below the end of the buffer: everything moves up a row, as a line feed there would.
-        SMALL_RECT all{0, 0, static_cast<SHORT>(buffer_.X - 1), static_cast<SHORT>(buffer_.Y - 1)};
+        SMALL_RECT below_top{0, 1, static_cast<SHORT>(buffer_.X - 1),
+                             static_cast<SHORT>(buffer_.Y - 1)};
         CHAR_INFO blank{};
         blank.Char.UnicodeChar = L' ';
         blank.Attributes = attr_;
-        ScrollConsoleScreenBufferW(out_, &all, nullptr, COORD{0, -1}, &blank);
+        ScrollConsoleScreenBufferW(out_, &below_top, nullptr, COORD{0, 0}, &blank);
         y = buffer_.Y - 1;
     }
     cursor_at_ = COORD{-1, -1};
