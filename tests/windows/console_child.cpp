@@ -354,6 +354,24 @@ void resize_redraws(const Handles& h) {
     CHECK(row_start(h.out, 0, 7) == L"screen ");
 }
 
+// In a larger window (100x30) the screen is at the top left, and the rest cleared.
+void larger_window(const Handles& h) {
+    poke(h.out, 90, 5, L'Q');
+    poke(h.out, 3, 27, L'Q');
+    SetConsoleTextAttribute(h.out, 0x02);
+    auto con = open(h);
+    if (!con) return;
+    con->textattr(0x1E);
+    con->clrscr();
+    con->gotoxy(80, 24);
+    con->cputs("e");
+    con->present();
+    CHECK(shows(h.out, 79, 23, L'e', 0x1E));
+    CHECK(shows(h.out, 80, 23, L' ', 0x02));
+    CHECK(shows(h.out, 90, 5, L' ', 0x02));
+    CHECK(shows(h.out, 3, 27, L' ', 0x02));
+}
+
 // With the cursor on the last row, leaving moves the screen up a row, as a line feed would.
 void leave_at_bottom(const Handles& h) {
     {
@@ -390,6 +408,7 @@ int main(int argc, char** argv) {
                           {"delay_broken", delay_broken},
                           {"grows", grows},
                           {"too_small", too_small},
+                          {"larger_window", larger_window},
                           {"resize_redraws", resize_redraws},
                           {"leave_at_bottom", leave_at_bottom}};
     bool found = false;

@@ -91,6 +91,7 @@ TEST(WindowConsole, DrawsWhatChangedWithNoScrollAndGivesTheConsoleBack) {
 TEST(WindowConsole, TakesAWindowOf80x25AndRedrawsAfterAResize) {
     EXPECT_EQ(run_case("grows"), "");
     EXPECT_EQ(run_case("too_small", COORD{70, 20}), "");
+    EXPECT_EQ(run_case("larger_window", COORD{100, 30}), "");
     EXPECT_EQ(run_case("resize_redraws"), "");
 }
 
