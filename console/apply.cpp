@@ -31,8 +31,8 @@ std::vector<Unit> units_of(const Options& opt) {
     for (const std::string& path : opt.ports) units.push_back({path, path, "/nonexistent", 1});
     if (!units.empty()) return units;
     long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
-    if (port == 1) return {{"COM1 (" + opt.com1 + ")", opt.com1, opt.com2, 1}};
-    if (port == 2) return {{"COM2 (" + opt.com2 + ")", opt.com1, opt.com2, 2}};
+    if (port == 1) return {{port_label("COM1", opt.com1), opt.com1, opt.com2, 1}};
+    if (port == 2) return {{port_label("COM2", opt.com2), opt.com1, opt.com2, 2}};
     return {{"COM1 or COM2", opt.com1, opt.com2, 0}};
 }
 
@@ -125,8 +125,8 @@ class Job {
         for (int16 port : {1, 2})
             if (read_port(port)) {
                 // The search is over: the line names the port the device is on.
-                label_ = "COM" + std::to_string(port) + " (" +
-                         (port == 1 ? unit_.com1 : unit_.com2) + ")";
+                label_ =
+                    port_label("COM" + std::to_string(port), port == 1 ? unit_.com1 : unit_.com2);
                 return true;
             }
         return false;

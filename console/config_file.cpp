@@ -12,6 +12,7 @@
 #include "config/command_line.h"
 #include "config/edit.h"
 #include "console/commands.h"
+#include "console/options.h"
 #include "console/tokens.h"
 #include "platform/cp437.h"
 
@@ -521,7 +522,7 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
     std::string& t = s.text;
     t += "# zuvcfg " + h.version + ", configuration of a " + type_name(st.zuv_or_jex) + "\n";
     t += "# call sign " + cp437_to_utf8(call_sign_of(st.hardware)) + "\n";
-    t += "# read " + utc_text(h.utc) + " from " + h.port + " (" + h.path + ")\n";
+    t += "# read " + utc_text(h.utc) + " from " + port_label(h.port, h.path) + "\n";
     for (Command fn : settings_of(st.zuv_or_jex)) {
         if (!written(st, fn)) continue;
         std::string line = setting_line(st, fn);

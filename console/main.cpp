@@ -90,8 +90,7 @@ int monitor(const zuv::Options& opt, const std::string& name) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), port.open_error().c_str());
         return 1;
     }
-    std::string which =
-        choice.name == choice.path ? choice.path : choice.name + " (" + choice.path + ")";
+    std::string which = zuv::port_label(choice.name, choice.path);
     std::fprintf(stderr, "%s: monitoring %s; Ctrl-C ends\n", name.c_str(), which.c_str());
     return zuv::run_monitor(port, opt.reset, stdout, stderr, name);
 }

@@ -44,7 +44,7 @@ struct Reader {
     const std::string& path(int16 port) const { return port == 1 ? opt.com1 : opt.com2; }
 
     bool read_port(int16 port) {
-        say(name, "reading COM" + std::to_string(port) + " (" + path(port) + ")");
+        say(name, "reading " + port_label("COM" + std::to_string(port), path(port)));
         std::string why;
         ReadResult got = read_device(link, port, clock, st, &why);
         if (!why.empty()) say(name, why);

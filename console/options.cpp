@@ -154,6 +154,10 @@ PortChoice single_port(const Options& o) {
     return {o.com1, "COM1"};
 }
 
+std::string port_label(const std::string& name, const std::string& path) {
+    return name == path ? name : name + " (" + path + ")";
+}
+
 std::string program_name(const char* argv0) {
     std::string path = argv0 ? argv0 : "zuvcfg";
     std::size_t slash = path.find_last_of("/\\:");

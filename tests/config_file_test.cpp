@@ -131,6 +131,15 @@ bool warned(const Saved& s, const std::string& setting) {
     return false;
 }
 
+TEST(ConfigFile, TheHeaderNamesThePortAndItsPathOnce) {
+    ConfigState st;
+    load_default(st.hardware);
+    std::string on_path = config_text(st, FileHeader{"t", "COM1", "/dev/ttyUSB0", {}}).text;
+    EXPECT_NE(on_path.find(" from COM1 (/dev/ttyUSB0)\n"), std::string::npos) << on_path;
+    std::string by_name = config_text(st, FileHeader{"t", "COM1", "COM1", {}}).text;
+    EXPECT_NE(by_name.find(" from COM1\n"), std::string::npos) << by_name;
+}
+
 TEST(ConfigFile, AnyConfigurationTheCommandsMakeComesBackThroughAFile) {
     std::mt19937 rng(15);
     std::uniform_int_distribution<int> length(1, 40);
