@@ -1,7 +1,9 @@
 #include "platform/clock.h"
 
-#include <mmsystem.h>
+// clang-format off
 #include <windows.h>
+#include <mmsystem.h>  // needs windows.h before it
+// clang-format on
 
 #include <chrono>
 #include <cstdio>

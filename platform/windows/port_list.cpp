@@ -1,9 +1,10 @@
 #include "platform/windows/port_list.h"
 
+// initguid.h first, so that devguid.h defines the class GUIDs here.
+// clang-format off
 #include <windows.h>
-// clang-format off: initguid.h first, so that devguid.h defines the class GUIDs here
-#include <devguid.h>
 #include <initguid.h>
+#include <devguid.h>
 #include <setupapi.h>
 // clang-format on
 
