@@ -173,6 +173,21 @@ std::string device_of(const std::string& path, const std::string& from,
     return path + " (" + from + why + ")";
 }
 
+// The line of --com1 or --com2. Where the built-in ports are device files, COM1 and COM2
+// are paths that default to the USB adapters; where they are port names (COM1 on Windows),
+// they are names.
+std::string com_option(int n) {
+    std::string com = "COM" + std::to_string(n);
+    std::string builtin = platform::builtin_port(n);
+    std::string option = "  --com" + std::to_string(n);
+    if (builtin.find('/') == std::string::npos)
+        return option + " PORT   serial port of " + com + " (or %ZUVCFG_" + com + "%; default " +
+               builtin + ")\n";
+    return option + " PATH   serial device of " + com + " (or $ZUVCFG_" + com + "; default the " +
+           (n == 1 ? "first" : "second") + " USB\n                serial adapter, " + builtin +
+           " when there is none)\n";
+}
+
 }  // namespace
 
 std::string help_text_of(const std::string& name, const Options& o,
@@ -183,11 +198,8 @@ std::string help_text_of(const std::string& name, const Options& o,
            "\n"
            "PORT is the COM port the device is on, 1 or 2. Without it, or with any other\n"
            "value, both ports are searched, COM1 first.\n"
-           "\n"
-           "  --com1 PATH   serial device of COM1 (or $ZUVCFG_COM1; default the first USB\n"
-           "                serial adapter, /dev/ttyS0 when there is none)\n"
-           "  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the second USB\n"
-           "                serial adapter, /dev/ttyS1 when there is none)\n"
+           "\n" +
+           com_option(1) + com_option(2) +
            "  --port PATH   the serial device to use, as COM1\n"
            "  --monitor     print each line the device sends, with the UTC time, until\n"
            "                Ctrl-C or the end of input; NMEA checksums are checked\n"

@@ -417,6 +417,8 @@ KeyPress key_of(const KEY_EVENT_RECORD& event) {
             return {kKeyEnd, count};
         case VK_DELETE:
             return {kKeyDelete, count};
+        case VK_ESCAPE:  // which some consoles send with no character
+            return {0x1B, count};
         default:
             break;
     }

@@ -1,0 +1,115 @@
+// The Windows clock: waits end on time to about a millisecond, on the counter's clock, and
+// the wake event ends a sleep early once.
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/windows/wake.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// The worst lateness of kRuns waits, and the earliest end (negative when one ended early).
+struct Lateness {
+    long long worst_us = 0;
+    long long earliest_us = 1LL << 40;
+    void add(long long late_us) {
+        worst_us = std::max(worst_us, late_us);
+        earliest_us = std::min(earliest_us, late_us);
+    }
+};
+
+TEST(WindowsClock, DelayEndsWithinTwoMillisecondsOfItsTime) {
+    platform::SteadyClock clock;
+    Lateness l;
+    for (int i = 0; i < kRuns; ++i) {
+        long long start = platform::monotonic_us();
+        clock.delay_ms(201);
+        l.add(platform::monotonic_us() - start - 201000);
+    }
+    EXPECT_GE(l.earliest_us, 0);
+    EXPECT_LE(l.worst_us, 2000);
+}
+
+TEST(WindowsClock, SleepEndsWithinTwoMillisecondsOfItsDeadline) {
+    Lateness l;
+    // Deadlines off the millisecond grid too: 20.3 ms, 50.75 ms, ...
+    for (long long wait_us : {20300LL, 50750LL, 1000LL, 301000LL, 7400LL}) {
+        long long deadline = platform::monotonic_us() + wait_us;
+        EXPECT_TRUE(platform::sleep_until_us(deadline));
+        l.add(platform::monotonic_us() - deadline);
+    }
+    EXPECT_GE(l.earliest_us, 0);
+    EXPECT_LE(l.worst_us, 2000);
+    // A deadline passed already returns at once.
+    long long start = platform::monotonic_us();
+    EXPECT_TRUE(platform::sleep_until_us(start - 1000));
+    EXPECT_LT(platform::monotonic_us() - start, 1000);
+}
+
+TEST(WindowsClock, CounterRunsInMicroseconds) {
+    long long us = platform::monotonic_us();
+    long ms = platform::monotonic_ms();
+    EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(us / 1000), 2.0);
+    // Against the system's own millisecond tick count over a wait.
+    ULONGLONG tick0 = GetTickCount64();
+    long long us0 = platform::monotonic_us();
+    Sleep(300);
+    double counter_ms = static_cast<double>(platform::monotonic_us() - us0) / 1000.0;
+    double tick_ms = static_cast<double>(GetTickCount64() - tick0);
+    EXPECT_NEAR(counter_ms, tick_ms, 20.0);
+}
+
+// What the control handler does on Ctrl-C: set the event, from another thread.
+void wake_after_ms(int ms) {
+    Sleep(static_cast<DWORD>(ms));
+    SetEvent(platform::win::wake_event());
+}
+
+TEST(WindowsClock, WakeEventEndsASleepOnceAndADelaySleepsOn) {
+    long long start = platform::monotonic_us();
+    std::thread waker(wake_after_ms, 50);
+    EXPECT_FALSE(platform::sleep_until_us(start + 2000000));
+    long long took = platform::monotonic_us() - start;
+    waker.join();
+    EXPECT_GE(took, 45000);
+    EXPECT_LT(took, 500000);
+    // The sleep took the event: the next one runs to its end.
+    long long deadline = platform::monotonic_us() + 30000;
+    EXPECT_TRUE(platform::sleep_until_us(deadline));
+    EXPECT_GE(platform::monotonic_us(), deadline);
+
+    // A delay, as a wait of the link, goes on to its end through a wake. A thread starting
+    // and ending beside the wait costs wine a millisecond or more now and then: the bound
+    // here is looser than that of a wait alone.
+    platform::SteadyClock clock;
+    start = platform::monotonic_us();
+    waker = std::thread(wake_after_ms, 50);
+    clock.delay_ms(201);
+    long long late = platform::monotonic_us() - start - 201000;
+    waker.join();
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 5000);
+}
+
+TEST(WindowsClock, WallClockAgreesWithTheSystem) {
+    std::tm utc = platform::utc_now();
+    SYSTEMTIME st{};
+    GetSystemTime(&st);
+    EXPECT_EQ(utc.tm_year + 1900, st.wYear);
+    EXPECT_EQ(utc.tm_mon + 1, st.wMonth);
+    EXPECT_EQ(utc.tm_mday, st.wDay);
+    std::string tod = platform::time_of_day_ms();
+    ASSERT_EQ(tod.size(), 12u) << tod;
+    std::tm local = platform::local_time_now();
+    EXPECT_EQ(std::stoi(tod.substr(0, 2)), local.tm_hour) << tod;
+    EXPECT_EQ(tod[2], ':');
+    EXPECT_EQ(tod[8], '.');
+}
+
+}  // namespace
