@@ -70,6 +70,9 @@ class SerialPort {
     OsRecord saved_;  // the termios record found at open
     LineSettings line_{};
     long long line_free_us_ = 0;  // when the bytes written so far have left the line
+    // Windows: the byte a wait read to see input come (wine has no wait for a pseudo-
+    // terminal's input but a read); read_some hands it out first. -1 for none.
+    [[maybe_unused]] int held_ = -1;
 };
 
 }  // namespace platform

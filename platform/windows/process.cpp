@@ -2,8 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
+#include "platform/windows/stdin.h"
 #include "platform/windows/wake.h"
 
 namespace platform {
@@ -28,7 +34,70 @@ bool is_console(DWORD which) {
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+// What the reading thread has read and not yet handed over; one read at a time, so that
+// nothing is read ahead of the program's need by more than one buffer.
+struct StdinReader {
+    std::mutex m;
+    std::condition_variable taken;
+    std::uint8_t buf[4096];
+    std::size_t have = 0, from = 0;
+    bool ended = false;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    StdinReader() {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run() {
+        HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        while (true) {
+            std::uint8_t chunk[sizeof buf];
+            DWORD n = 0;
+            // A pipe whose writer has gone fails with ERROR_BROKEN_PIPE: its end, as any error.
+            bool got = ReadFile(in, chunk, sizeof chunk, &n, nullptr) && n > 0;
+            std::unique_lock<std::mutex> lock(m);
+            if (!got) {
+                ended = true;
+                SetEvent(ready);
+                return;
+            }
+            std::memcpy(buf, chunk, n);
+            have = n;
+            from = 0;
+            SetEvent(ready);
+            taken.wait(lock, [this] { return have == 0; });
+        }
+    }
+
+    std::size_t take(std::uint8_t* out, std::size_t len) {
+        std::unique_lock<std::mutex> lock(m);
+        taken.wait(lock, [this] { return have > 0 || ended; });
+        std::size_t n = std::min(len, have);
+        std::memcpy(out, buf + from, n);
+        from += n;
+        have -= n;
+        if (have == 0 && !ended) {
+            ResetEvent(ready);
+            taken.notify_one();
+        }
+        return n;
+    }
+};
+
+StdinReader& stdin_reader() {
+    static StdinReader* reader = new StdinReader;  // its thread may outlive main
+    return *reader;
+}
+
 }  // namespace
+
+namespace win {
+
+HANDLE stdin_event() {
+    return stdin_reader().ready;
+}
+
+}  // namespace win
 
 void hold_stop_signals() {
     win::wake_event();  // made before the handler may need it
@@ -48,11 +117,7 @@ bool stdin_is_terminal() {
 }
 
 std::size_t read_stdin(std::uint8_t* buf, std::size_t len) {
-    DWORD n = 0;
-    DWORD want = static_cast<DWORD>(len > 0x10000 ? 0x10000 : len);
-    // A pipe whose writer has gone fails with ERROR_BROKEN_PIPE: its end, as any error.
-    if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buf, want, &n, nullptr)) return 0;
-    return n;
+    return len == 0 ? 0 : stdin_reader().take(buf, len);
 }
 
 bool stderr_is_terminal() {

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/windows/stdin.h"
 #include "platform/windows/text.h"
 #include "platform/windows/wait.h"
 #include "platform/windows/wake.h"
@@ -62,24 +63,22 @@ namespace {
 
 // A device that takes no byte for this long is taken for gone.
 constexpr DWORD kFullQueueMs = 2000;
-// A wait with no limit looks at the stop this often; one on a pipe, at the pipe.
+// A wait with no limit looks at the stop this often.
 constexpr long long kSliceUs = 250000;
-constexpr long long kPipeSliceUs = 50000;
+// A read returns what the queue holds at once, or waits this long for the next byte; the
+// waits of wait_readable end it sooner.
+constexpr DWORD kReadWaitMs = 60000;
 
 HANDLE handle_of(std::intptr_t fd) {
     return reinterpret_cast<HANDLE>(fd);
 }
 
-// A manual-reset event of this thread for the overlapped operations, one kind each.
+// A manual-reset event of this thread for the overlapped reads and writes.
 struct Event {
     HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ~Event() { CloseHandle(handle); }
 };
 HANDLE io_event() {
-    thread_local Event event;
-    return event.handle;
-}
-HANDLE comm_event() {
     thread_local Event event;
     return event.handle;
 }
@@ -120,37 +119,28 @@ bool finish(HANDLE h, OVERLAPPED& ov, BOOL started, DWORD wait_ms, DWORD* n) {
     return GetOverlappedResult(h, &ov, n, FALSE) != 0;
 }
 
-// Standard input for the monitor: ready when it has bytes or is at its end. A pipe cannot
-// be waited on with the port, only looked at.
-enum class Input { none, ready, pipe };
-Input input_state(int other_fd) {
-    if (other_fd < 0) return Input::none;
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (GetFileType(in) != FILE_TYPE_PIPE) return Input::ready;  // a file: read on to its end
-    DWORD avail = 0;
-    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &avail, nullptr)) return Input::ready;
-    return avail ? Input::ready : Input::pipe;
-}
-
 // How a wait for the port's next byte ended.
-enum class Waited { event, deadline, woken, failed };
+enum class Waited { byte, nothing, other, woken, deadline, failed };
 
-Waited wait_for_byte(HANDLE h, long long deadline_us) {
+// Reads the port's next byte into *byte, waiting for it until deadline_us, the wake event
+// or (other, when not null) standard input.
+Waited read_next(HANDLE h, HANDLE other, long long deadline_us, std::uint8_t* byte) {
     OVERLAPPED ov{};
-    ov.hEvent = comm_event();
-    DWORD mask = 0;
-    if (WaitCommEvent(h, &mask, &ov)) return Waited::event;
-    if (GetLastError() != ERROR_IO_PENDING) return Waited::failed;
-    HANDLE both[2] = {ov.hEvent, win::wake_event()};
-    int which = win::wait_any(both, 2, deadline_us);
+    ov.hEvent = io_event();
     DWORD n = 0;
-    if (which != 0) {
-        CancelIoEx(h, &ov);
-        GetOverlappedResult(h, &ov, &n, TRUE);
-        return which == 1 ? Waited::woken : which == -1 ? Waited::deadline : Waited::failed;
-    }
-    GetOverlappedResult(h, &ov, &n, FALSE);
-    return Waited::event;
+    if (!ReadFile(h, byte, 1, &n, &ov) && GetLastError() != ERROR_IO_PENDING) return Waited::failed;
+    HANDLE all[3] = {ov.hEvent, win::wake_event(), other};
+    int which = win::wait_any(all, other ? 3 : 2, deadline_us);
+    if (which != 0) CancelIoEx(h, &ov);
+    // A byte may have come while the read was being cancelled: it counts all the same.
+    if (!GetOverlappedResult(h, &ov, &n, TRUE) && GetLastError() != ERROR_OPERATION_ABORTED)
+        return Waited::failed;
+    if (n == 1) return Waited::byte;
+    return which == 0    ? Waited::nothing
+           : which == 1  ? Waited::woken
+           : which == 2  ? Waited::other
+           : which == -1 ? Waited::deadline
+                         : Waited::failed;
 }
 
 }  // namespace
@@ -160,6 +150,7 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
     dead_ = false;
     line_ = line;
     line_free_us_ = 0;
+    held_ = -1;
     // Share mode 0: no other program has the port while this one does.
     HANDLE h = CreateFileW(win::wide(win::device_name(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
                            0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -180,8 +171,9 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
     }
     saved_.store(found);
     std::string refused = set_line(h, found, line);
-    // Reads give what has arrived and return at once; writes wait as long as they need.
-    COMMTIMEOUTS at_once{MAXDWORD, 0, 0, 0, 0};
+    // A read returns what has arrived at once, and on an empty queue waits for the first
+    // byte; writes wait as long as they need.
+    COMMTIMEOUTS at_once{MAXDWORD, MAXDWORD, kReadWaitMs, 0, 0};
     if (refused.empty() && !SetCommTimeouts(h, &at_once))
         refused = win::system_message(GetLastError());
     if (!refused.empty()) {
@@ -216,17 +208,30 @@ void SerialPort::mark_dead() {
 
 std::size_t SerialPort::read_some(std::uint8_t* buf, std::size_t len) {
     if (fd_ == -1 || dead_ || len == 0) return 0;
+    std::size_t got = 0;
+    if (held_ >= 0) {
+        buf[got++] = static_cast<std::uint8_t>(held_);
+        held_ = -1;
+    }
     HANDLE h = handle_of(fd_);
-    OVERLAPPED ov{};
-    ov.hEvent = io_event();
-    DWORD n = 0;
-    DWORD want = static_cast<DWORD>(std::min<std::size_t>(len, 0x10000));
-    // The time-outs make the read end at once; a read that fails or hangs is a device gone.
-    if (!finish(h, ov, ReadFile(h, buf, want, &n, &ov), kFullQueueMs, &n)) {
+    // Only what the queue holds, so that the read cannot wait. A device gone fails the look
+    // or the read.
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (!ClearCommError(h, &errors, &stat)) {
         mark_dead();
         return 0;
     }
-    return n;
+    if (stat.cbInQue == 0 || got == len) return got;
+    OVERLAPPED ov{};
+    ov.hEvent = io_event();
+    DWORD n = 0;
+    DWORD want = static_cast<DWORD>(std::min<std::size_t>(len - got, stat.cbInQue));
+    if (!finish(h, ov, ReadFile(h, buf + got, want, &n, &ov), kFullQueueMs, &n)) {
+        mark_dead();
+        return 0;
+    }
+    return got + n;
 }
 
 void SerialPort::write_byte(std::uint8_t b) {
@@ -249,27 +254,19 @@ void SerialPort::drain() {
 }
 
 int SerialPort::wait_readable(int other_fd, int timeout_ms) {
-    if (fd_ == -1 || dead_) return kPortReady;
+    if (fd_ == -1 || dead_ || held_ >= 0) return kPortReady;
     HANDLE h = handle_of(fd_);
+    HANDLE other = other_fd >= 0 ? win::stdin_event() : nullptr;
     long long deadline = timeout_ms < 0 ? -1 : monotonic_us() + timeout_ms * 1000LL;
     while (true) {
-        // The mask set anew forgets the events of earlier waits: only a byte that comes from
-        // here on ends the wait below, and one that came before is in the queue.
-        DWORD errors = 0;
-        COMSTAT stat{};
-        if (!SetCommMask(h, EV_RXCHAR) || !ClearCommError(h, &errors, &stat)) {
-            mark_dead();
-            return kPortReady;
-        }
-        Input in = input_state(other_fd);
-        int ready = (stat.cbInQue ? kPortReady : 0) | (in == Input::ready ? kOtherReady : 0);
-        if (ready) return ready;
+        if (other && WaitForSingleObject(other, 0) == WAIT_OBJECT_0) return kOtherReady;
         long long now = monotonic_us();
         if (deadline >= 0 && now >= deadline) return 0;
-        long long until = deadline;
-        if (deadline < 0) until = now + kSliceUs;
-        if (in == Input::pipe) until = std::min(until, now + kPipeSliceUs);
-        switch (wait_for_byte(h, until)) {
+        std::uint8_t byte = 0;
+        switch (read_next(h, other, deadline < 0 ? now + kSliceUs : deadline, &byte)) {
+            case Waited::byte:
+                held_ = byte;
+                return kPortReady;
             case Waited::woken:
                 ResetEvent(win::wake_event());
                 return 0;
@@ -279,13 +276,15 @@ int SerialPort::wait_readable(int other_fd, int timeout_ms) {
             case Waited::deadline:
                 if (deadline < 0 && stop_requested()) return 0;
                 break;
-            case Waited::event:
+            case Waited::nothing:
+            case Waited::other:
                 break;
         }
     }
 }
 
 void SerialPort::flush_input() {
+    held_ = -1;
     if (fd_ != -1 && !dead_) PurgeComm(handle_of(fd_), PURGE_RXCLEAR);
 }
 
