@@ -144,6 +144,15 @@ TEST(Options, WhichDeviceEachComIsAndWhy) {
                         "never opened)\nCOM2 is /dev/ttyS1 (default)\n"),
               std::string::npos)
         << help;
+    // Paths here, as the adapters and built-in ports are device files.
+    EXPECT_NE(
+        help.find("\n\n  --com1 PATH   serial device of COM1 (or $ZUVCFG_COM1; default the "
+                  "first USB\n                serial adapter, /dev/ttyS0 when there is "
+                  "none)\n  --com2 PATH   serial device of COM2 (or $ZUVCFG_COM2; default the "
+                  "second USB\n                serial adapter, /dev/ttyS1 when there is "
+                  "none)\n  --port PATH"),
+        std::string::npos)
+        << help;
 }
 
 TEST(Options, DashStartsAnOption) {

@@ -84,6 +84,9 @@ class WindowConsole : public Console {
     void grow_window();
     void update_size();
     void draw(const Rect& r, const Cells& cells);
+    // Fills a rectangle of the window (from its top left, both ends inside) in the
+    // console's own colours, with text from its start.
+    void blank(int left, int top, int right, int bottom, const char* text = nullptr);
     void show_notice();
     void place_cursor(SHORT x, SHORT y);
     void leave();
@@ -110,6 +113,7 @@ class WindowConsole : public Console {
 WindowConsole::WindowConsole(HANDLE in, HANDLE out, DWORD in_mode,
                              const CONSOLE_SCREEN_BUFFER_INFO& info)
     : in_(in), out_(out), in_mode_(in_mode), attr_(info.wAttributes) {
+    wake_event();  // made before the handler may need it
     SetConsoleCtrlHandler(on_control, TRUE);
     // Keys one at a time and unechoed, Ctrl-C as a key, and word of a resize; quick edit
     // (selecting with the mouse) stays as the operator set it.
@@ -191,21 +195,29 @@ void WindowConsole::place_cursor(SHORT x, SHORT y) {
     cursor_at_ = COORD{x, y};
 }
 
+void WindowConsole::blank(int left, int top, int right, int bottom, const char* text) {
+    if (left > right || top > bottom) return;
+    int w = right - left + 1, h = bottom - top + 1;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i].Char.UnicodeChar = text && *text ? static_cast<WCHAR>(*text++) : L' ';
+        cells[i].Attributes = attr_;
+    }
+    SMALL_RECT to{static_cast<SHORT>(window_.Left + left), static_cast<SHORT>(window_.Top + top),
+                  static_cast<SHORT>(window_.Left + right),
+                  static_cast<SHORT>(window_.Top + bottom)};
+    WriteConsoleOutputW(out_, cells.data(), COORD{static_cast<SHORT>(w), static_cast<SHORT>(h)},
+                        COORD{0, 0}, &to);
+}
+
 void WindowConsole::show_notice() {
     notice_shown_ = true;
+    int w = width(window_), h = height(window_);
     char text[120];
     int n = std::snprintf(text, sizeof text,
                           "zuvcfg needs a console window of at least %dx%d; this one is %dx%d.",
-                          kCols, kRows, width(window_), height(window_));
-    int w = width(window_), h = height(window_);
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(w * h));
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        cells[i].Char.UnicodeChar = i < static_cast<std::size_t>(n) ? text[i] : L' ';
-        cells[i].Attributes = attr_;
-    }
-    SMALL_RECT to = window_;
-    WriteConsoleOutputW(out_, cells.data(), COORD{static_cast<SHORT>(w), static_cast<SHORT>(h)},
-                        COORD{0, 0}, &to);
+                          kCols, kRows, w, h);
+    blank(0, 0, w - 1, h - 1, text);
     int end = std::min(n, w * h - 1);
     place_cursor(static_cast<SHORT>(window_.Left + end % w),
                  static_cast<SHORT>(window_.Top + end / w));
@@ -222,6 +234,9 @@ void WindowConsole::present() {
         for (int col = 1; col <= kCols; ++col)
             want[static_cast<std::size_t>((row - 1) * kCols + col - 1)] = screen_.cell(col, row);
     if (!known_) {
+        // The rest of a larger window is cleared, as a terminal is at the first frame.
+        blank(kCols, 0, width(window_) - 1, kRows - 1);
+        blank(0, kRows, width(window_) - 1, height(window_) - 1);
         draw(Rect{0, 0, kRows - 1, kCols - 1}, want);
     } else {
         std::array<Rect, kRows> rects;
@@ -240,11 +255,12 @@ void WindowConsole::leave() {
     int y = window_.Top + row;
     if (y >= buffer_.Y) {
         // Below the end of the buffer: everything moves up a row, as a line feed there would.
-        SMALL_RECT all{0, 0, static_cast<SHORT>(buffer_.X - 1), static_cast<SHORT>(buffer_.Y - 1)};
+        SMALL_RECT below_top{0, 1, static_cast<SHORT>(buffer_.X - 1),
+                             static_cast<SHORT>(buffer_.Y - 1)};
         CHAR_INFO blank{};
         blank.Char.UnicodeChar = L' ';
         blank.Attributes = attr_;
-        ScrollConsoleScreenBufferW(out_, &all, nullptr, COORD{0, -1}, &blank);
+        ScrollConsoleScreenBufferW(out_, &below_top, nullptr, COORD{0, 0}, &blank);
         y = buffer_.Y - 1;
     }
     cursor_at_ = COORD{-1, -1};

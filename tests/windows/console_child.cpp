@@ -94,6 +94,12 @@ DWORD mode_of(HANDLE in) {
     return mode;
 }
 
+SMALL_RECT window_of(HANDLE out) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(out, &info);
+    return info.srWindow;
+}
+
 bool at(COORD c, int x, int y) {
     return c.X == x && c.Y == y;
 }
@@ -307,6 +313,80 @@ void delay_broken(const Handles& h) {
     CHECK(platform::monotonic_ms() - start < 1500);
 }
 
+// A window smaller than the screen is made 80x25 where the console allows it.
+void grows(const Handles& h) {
+    SMALL_RECT small{0, 0, 59, 19};
+    SetConsoleWindowInfo(h.out, TRUE, &small);
+    auto con = open(h);
+    if (!con) return;
+    SMALL_RECT w = window_of(h.out);
+    CHECK(w.Right - w.Left + 1 == 80 && w.Bottom - w.Top + 1 == 25);
+    con->gotoxy(75, 24);
+    con->cputs("end");
+    con->present();
+    CHECK(shows(h.out, 75, 23, L'n', 0x07));
+}
+
+// Where it cannot grow (a console of 70x20): the notice, and nothing drawn over it.
+void too_small(const Handles& h) {
+    auto con = open(h);
+    if (!con) return;
+    const wchar_t notice[] = L"zuvcfg needs a console window of at least 80x25; this one is 70x20.";
+    con->cputs("screen");
+    con->present();
+    CHECK(row_start(h.out, 0, 67) == notice);
+    con->cputs(" more");
+    CHECK(!con->kbhit());
+    CHECK(row_start(h.out, 0, 67) == notice);
+}
+
+// A resize redraws the whole screen: the console may have moved or cut it.
+void resize_redraws(const Handles& h) {
+    auto con = open(h);
+    if (!con) return;
+    con->cputs("screen");
+    con->present();
+    poke(h.out, 0, 0, L'Q');
+    CHECK(!con->kbhit());
+    CHECK(shows(h.out, 0, 0, L'Q', 0x07));
+    SetConsoleScreenBufferSize(h.out, COORD{80, 30});
+    CHECK(!con->kbhit());
+    CHECK(row_start(h.out, 0, 7) == L"screen ");
+}
+
+// In a larger window (100x30) the screen is at the top left, and the rest cleared.
+void larger_window(const Handles& h) {
+    poke(h.out, 90, 5, L'Q');
+    poke(h.out, 3, 27, L'Q');
+    SetConsoleTextAttribute(h.out, 0x02);
+    auto con = open(h);
+    if (!con) return;
+    con->textattr(0x1E);
+    con->clrscr();
+    con->gotoxy(80, 24);
+    con->cputs("e");
+    con->present();
+    CHECK(shows(h.out, 79, 23, L'e', 0x1E));
+    CHECK(shows(h.out, 80, 23, L' ', 0x02));
+    CHECK(shows(h.out, 90, 5, L' ', 0x02));
+    CHECK(shows(h.out, 3, 27, L' ', 0x02));
+}
+
+// With the cursor on the last row, leaving moves the screen up a row, as a line feed would.
+void leave_at_bottom(const Handles& h) {
+    {
+        auto con = open(h);
+        if (!con) return;
+        con->cputs("first");
+        con->gotoxy(1, 25);
+        con->cputs("last");
+        con->present();
+    }
+    CHECK(row_start(h.out, 23, 5) == L"last ");
+    CHECK(row_start(h.out, 0, 5) == L"     ");
+    CHECK(at(cursor(h.out), 0, 24));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,7 +405,12 @@ int main(int argc, char** argv) {
                           {"ctrl_c_key", ctrl_c_key},
                           {"idle_until_break", idle_until_break},
                           {"delay_and_break", delay_and_break},
-                          {"delay_broken", delay_broken}};
+                          {"delay_broken", delay_broken},
+                          {"grows", grows},
+                          {"too_small", too_small},
+                          {"larger_window", larger_window},
+                          {"resize_redraws", resize_redraws},
+                          {"leave_at_bottom", leave_at_bottom}};
     bool found = false;
     for (const Case& c : cases)
         if (std::strcmp(c.name, argv[1]) == 0) {

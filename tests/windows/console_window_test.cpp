@@ -27,15 +27,14 @@ std::string read_all(const std::string& path) {
     return out;
 }
 
-// Runs one case; what failed, or "" when it held.
-std::string run_case(const char* name) {
+// Runs one case in a console of `size`; what failed, or "" when it held.
+std::string run_case(const char* name, COORD size = COORD{80, 25}) {
     HANDLE in_read, in_write, out_read, out_write;
     if (!CreatePipe(&in_read, &in_write, nullptr, 0) ||
         !CreatePipe(&out_read, &out_write, nullptr, 0))
         return "no pipe";
     HPCON pc = nullptr;
-    if (FAILED(CreatePseudoConsole(COORD{80, 25}, in_read, out_write, 0, &pc)))
-        return "no pseudo console";
+    if (FAILED(CreatePseudoConsole(size, in_read, out_write, 0, &pc))) return "no pseudo console";
     CloseHandle(in_read);
     CloseHandle(out_write);
     // What the console sends its terminal is not looked at, only taken so that it never stops.
@@ -50,11 +49,11 @@ std::string run_case(const char* name) {
     GetTempPathA(MAX_PATH, tmp_dir);
     GetTempFileNameA(tmp_dir, "zuv", 0, log);
     std::string cmd = "\"" + exe_dir() + "console_child.exe\" " + name + " \"" + log + "\"";
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string attrs(size, '\0');
+    SIZE_T list_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::string attrs(list_size, '\0');
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrs.data());
-    InitializeProcThreadAttributeList(list, 1, 0, &size);
+    InitializeProcThreadAttributeList(list, 1, 0, &list_size);
     UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, pc, sizeof pc, nullptr,
                               nullptr);
     STARTUPINFOEXA si{};
@@ -87,6 +86,17 @@ std::string run_case(const char* name) {
 
 TEST(WindowConsole, DrawsWhatChangedWithNoScrollAndGivesTheConsoleBack) {
     EXPECT_EQ(run_case("draw"), "");
+}
+
+TEST(WindowConsole, TakesAWindowOf80x25AndRedrawsAfterAResize) {
+    EXPECT_EQ(run_case("grows"), "");
+    EXPECT_EQ(run_case("too_small", COORD{70, 20}), "");
+    EXPECT_EQ(run_case("larger_window", COORD{100, 30}), "");
+    EXPECT_EQ(run_case("resize_redraws"), "");
+}
+
+TEST(WindowConsole, LeavesTheCursorBelowTheLastLine) {
+    EXPECT_EQ(run_case("leave_at_bottom"), "");
 }
 
 TEST(WindowConsole, KeysThroughTheLineEditor) {
