@@ -51,7 +51,7 @@ outside() {
   local start=$SECONDS
   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
-  cmake --build build-win --target zuvcfg unit_tests
+  cmake --build build-win
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
   cmake --build build --target windows_e2e_tests zuvbench zuvsim
   "${ns[@]}" "$(pwd)/scripts/windows_test.sh" --inside "$(readlink /proc/self/ns/mnt)" "$@"
