@@ -1,7 +1,8 @@
 // zuvbench: the figures of the console, each next to its floor or target.
 //
 //   exchanges     the real zuvcfg against zuvsim, timed from the simulator's frame log, against
-//                 the floor of the fixed waits plus 2.083 ms per byte on the line
+//                 the floor of the fixed waits plus 2.083 ms per byte on the line; with
+//                 --exe-under-wine PATH, those of zuvcfg.exe under wine alone
 //   start-up      launch to the search's message with nothing on either port
 //   idle          CPU time over 10 s at the prompt, and peak resident memory
 //   terminal      bytes and writes the real zuvcfg sends its pseudo-terminal per case, beside
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
+#include "tests/e2e/wine.h"
 
 namespace {
 
@@ -38,8 +41,8 @@ void row(const char* what, double value, const char* unit, double floor, const c
         std::printf("%-34s %10.1f %-6s\n", what, value, unit);
         return;
     }
-    std::printf("%-34s %10.1f %-6s %10.1f   %-7.3f %s\n", what, value, unit, floor,
-                value / floor, target);
+    std::printf("%-34s %10.1f %-6s %10.1f   %-7.3f %s\n", what, value, unit, floor, value / floor,
+                target);
 }
 
 void type(Terminal& t, const std::string& line) {
@@ -58,7 +61,7 @@ std::size_t hex_bytes(const std::string& hex) {
 
 // Span of frames [from, to) against the floor: their wire time plus the waits between them.
 void exchange(const char* what, const std::vector<LogLine>& rx, std::size_t from, std::size_t to,
-              const std::vector<double>& waits) {
+              const std::vector<double>& waits, const char* target) {
     if (to > rx.size() || to - from != waits.size() + 1) {
         std::printf("%-34s (the simulator logged %zu frames, expected %zu)\n", what,
                     rx.size() - from, to - from);
@@ -68,10 +71,34 @@ void exchange(const char* what, const std::vector<LogLine>& rx, std::size_t from
     for (std::size_t i = from; i < to; ++i)
         floor += kByteMs * static_cast<double>(hex_bytes(rx[i].hex));
     for (double w : waits) floor += w;
-    row(what, rx[to - 1].end_ms - rx[from].start_ms, "ms", floor, "<= 1.01");
+    row(what, rx[to - 1].end_ms - rx[from].start_ms, "ms", floor, target);
 }
 
-void exchanges() {
+// The console under test, started on the simulator as its COM1 with nothing on COM2.
+using Start = std::function<std::unique_ptr<Terminal>(const SimProcess& sim)>;
+
+std::unique_ptr<Terminal> linux_console(const SimProcess& sim) {
+    return std::make_unique<Terminal>(std::vector<std::string>{
+        e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
+}
+
+// zuvcfg.exe under wine in the prefix of scripts/windows_test.sh, with com2 on its COM2;
+// nullptr when COM1 and COM2 cannot be made to lead to the simulators.
+Start wine_console(const std::string& exe, const e2e::WineSetup& wine, const SimProcess& com2) {
+    return [=, &com2](const SimProcess& sim) -> std::unique_ptr<Terminal> {
+        std::string why;
+        if (!e2e::map_com(wine, 1, sim.link(), &why) || !e2e::map_com(wine, 2, com2.link(), &why)) {
+            std::fprintf(stderr, "zuvbench: %s\n", why.c_str());
+            return nullptr;
+        }
+        auto t = std::make_unique<Terminal>(std::vector<std::string>{wine.wine, exe, "1"});
+        t->under_wine(20);
+        return t;
+    };
+}
+
+// The exchanges of the console against their floors; it is left at the prompt.
+std::unique_ptr<Terminal> exchanges(const Start& start, const char* target) {
     std::string dir = e2e::temp_dir();
     {
         std::ofstream out(dir + "/ee");  // ZUV module with beacon and CW ID texts in use
@@ -80,19 +107,24 @@ void exchanges() {
         out << "beacon 68656C6C6F\nmorse 4445204E30\n";
     }
     SimProcess sim({"--eeprom", dir + "/ee"});
-    Terminal t({e2e::zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent", "1"});
-    t.wait_until([&] { return t.fresh_prompt(); }, 10000);
+    std::unique_ptr<Terminal> console = start(sim);
+    if (!console) return nullptr;
+    Terminal& t = *console;
+    t.wait_until([&] { return t.fresh_prompt(); }, 30000);
     auto rx = sim.received();
-    exchange("start-up read with both texts", rx, 0, 4, {201, 201, 201});
+    exchange("start-up read with both texts", rx, 0, 4, {201, 201, 201}, target);
     type(t, "DISP");
     rx = sim.received();
-    exchange("DISP with both texts", rx, 4, 8, {201, 201, 201});
+    exchange("DISP with both texts", rx, 4, 8, {201, 201, 201}, target);
     type(t, "BT a new beacon text");
     type(t, "PERM");
     rx = sim.received();
     exchange("PERM with both texts and read-back", rx, 8, 15,
-             {201, 501, 301 + 201, 201 + 201, 201, 201});
+             {201, 501, 301 + 201, 201 + 201, 201, 201}, target);
+    return console;
+}
 
+void idle(Terminal& t) {
     long cpu0 = e2e::cpu_ms(t.pid());
     std::this_thread::sleep_for(std::chrono::seconds(10));
     long cpu = e2e::cpu_ms(t.pid()) - cpu0;
@@ -191,11 +223,21 @@ int main(int argc, char** argv) {
     }
     std::printf("%-34s %10s %-6s %10s   %-7s %s\n", "figure", "measured", "", "floor", "ratio",
                 "target");
+    if (argc > 2 && std::string(argv[1]) == "--exe-under-wine") {
+        std::string why;
+        auto wine = e2e::wine_setup(&why);
+        if (!wine) {
+            std::fprintf(stderr, "zuvbench: %s\n", why.c_str());
+            return 1;
+        }
+        SimProcess com2({"--silent"});
+        return exchanges(wine_console(argv[2], *wine, com2), "<= 1.02") ? 0 : 1;
+    }
     if (argc > 1 && std::string(argv[1]) == "--fleet") {
         fleet();
         return 0;
     }
-    exchanges();
+    idle(*exchanges(linux_console, "<= 1.01"));
     startup_with_device();
     startup_without_device();
     bench::terminal_table();

@@ -1,24 +1,40 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build (and, with "test", the tests, the sanitizer
-# runs and the fuzzers) need, when run as root; otherwise prints the exact install command.
+# runs, the fuzzers and the Windows build under wine) need, when run as root; otherwise prints
+# the exact install command. The Windows packages alone may be missing: without them the
+# Windows stage of scripts/test.sh says why and is skipped.
 set -euo pipefail
 # dpkg-dev and file: cpack -G DEB finds the shared libraries the package depends on with them.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev dpkg-dev file)
+windows=()
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev)
+  windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_windows < <(missing_of "${windows[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_windows[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
-  exit 1
+  all=("${missing[@]}" "${missing_windows[@]}")
+  echo "  sudo apt-get install -y --no-install-recommends ${all[*]}"
+  if [ ${#missing[@]} -gt 0 ]; then exit 1; fi
+  exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq || [ ${#missing[@]} -eq 0 ]
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_windows[@]} -gt 0 ]; then
+  echo "Installing: ${missing_windows[*]}"
+  apt-get install -y -qq --no-install-recommends "${missing_windows[@]}" ||
+    echo "Could not install ${missing_windows[*]}: the Windows stage will be skipped"
 fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs all tests: the suite as built, clang-tidy
-# over the program's sources, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (leaks included), the fleet tests under ThreadSanitizer, then
-# each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report or fuzzer
-# finding fails the run.
+# over the program's sources, the Windows build under wine (scripts/windows_test.sh: skipped,
+# saying why, when wine or mingw-w64 cannot be installed), the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), the fleet tests under
+# ThreadSanitizer, then each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any
+# failure, tidy finding, sanitizer report or fuzzer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -20,6 +21,8 @@ echo "== clang-tidy"
 run-clang-tidy -p build -quiet -j "$jobs" "$(pwd)/(console|config|link|screen|platform|sim|bench)/" \
   >build/clang-tidy.log 2>&1 || { grep -E "(error|warning):" build/clang-tidy.log; exit 1; }
 echo "clang-tidy: no findings"
+
+scripts/windows_test.sh
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON \

@@ -83,12 +83,12 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
-    if (bce_) {
+    if (bce_ && !reset_is_grey_) {
         vterm_input_write(vt_, bytes.data(), bytes.size());
         return;
     }
-    // Each erase (ED, EL, ECH) in the screen's own colours: pen and cursor saved, reset, the
-    // erase, restored.
+    // Without bce, each erase (ED, EL, ECH) in the screen's own colours: pen and cursor saved,
+    // reset, the erase, restored. Under wine, the reset as foreground 7.
     held_.append(bytes);
     std::string out;
     std::size_t i = 0;
@@ -102,12 +102,12 @@ void VtScreen::feed(std::string_view bytes) {
         if (end >= held_.size()) break;  // the rest comes with the next bytes
         std::string seq = held_.substr(i, end - i + 1);
         char final = held_[end];
-        out += final == 'J' || final == 'K' || final == 'X' ? "\x1b"
-                                                              "7\x1b[0m" +
-                                                                  seq +
-                                                                  "\x1b"
-                                                                  "8"
-                                                            : seq;
+        if (!bce_ && (final == 'J' || final == 'K' || final == 'X'))
+            out += "\0337\033[0m" + seq + "\0338";  // ESC 7, reset, the erase, ESC 8
+        else if (reset_is_grey_ && seq == "\x1b[m")
+            out += "\x1b[37m";
+        else
+            out += seq;
         i = end + 1;
     }
     held_.erase(0, i);
@@ -206,6 +206,15 @@ bool Terminal::pump(int timeout_ms) {
 }
 
 bool Terminal::send(const std::string& bytes, int ms) {
+    if (key_pause_ms_ == 0) return write_keys(bytes, ms);
+    for (char key : bytes) {
+        if (!write_keys(std::string(1, key), ms)) return false;
+        wait_until([] { return false; }, key_pause_ms_);
+    }
+    return true;
+}
+
+bool Terminal::write_keys(const std::string& bytes, int ms) {
     long deadline = now_ms() + ms;
     std::size_t done = 0;
     while (done < bytes.size()) {

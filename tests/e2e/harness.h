@@ -35,6 +35,12 @@ class VtScreen {
 
     void feed(std::string_view bytes);
     void resize(int rows, int cols);
+    // Wine's console draws foreground 7 as a reset (SGR 0), which takes the background too,
+    // and sends no background after it while its own stays the same. Read as foreground 7
+    // alone, the reset leaves each cell in the colours the console holds; only grey on black
+    // after another background, which wine draws as it draws grey on that background, is
+    // lost.
+    void read_reset_as_grey() { reset_is_grey_ = true; }
 
     std::string row(int r) const;  // 1-based, UTF-8, trailing blanks kept
     std::string screen_text() const;
@@ -54,6 +60,7 @@ class VtScreen {
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool bce_;
+    bool reset_is_grey_ = false;
     std::string held_;  // the start of a control sequence that has not ended yet
     bool cursor_visible_ = true;
     bool used_altscreen_ = false;
@@ -101,6 +108,13 @@ class Terminal {
     // Types bytes into the terminal; false when they could not all go within ms (the
     // program does not read, or has ended).
     bool send(const std::string& bytes, int ms = 5000);
+    // A program in wine's console: from now on each key goes by itself, as typed by hand,
+    // the output taken for key_pause_ms after it; the screen reads the console's reset as
+    // grey (VtScreen::read_reset_as_grey).
+    void under_wine(int key_pause_ms) {
+        key_pause_ms_ = key_pause_ms;
+        vt_.read_reset_as_grey();
+    }
     // Types line and, once its echo has come, Enter; gives the size of the output then. Keys
     // that arrive together are drawn together, so the echo waited for is what makes output
     // beyond that size the console's answer to the line.
@@ -137,6 +151,7 @@ class Terminal {
 
   private:
     bool pump(int timeout_ms);
+    bool write_keys(const std::string& bytes, int ms);
 
     pid_t pid_ = -1;
     int master_ = -1;
@@ -144,6 +159,7 @@ class Terminal {
     VtScreen vt_;
     std::string output_;
     std::optional<int> status_;
+    int key_pause_ms_ = 0;
 };
 
 std::string zuvcfg_path();

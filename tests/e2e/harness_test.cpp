@@ -1,5 +1,5 @@
-// The pseudo-terminal harness itself: what one program holds of another's terminal, and
-// typing into a program that does not read.
+// The pseudo-terminal harness itself: what one program holds of another's terminal, typing
+// into a program that does not read, and a program under wine's console.
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +72,34 @@ TEST(Harness, ProgramsGetTheStateFolderOfTheRun) {
     ASSERT_TRUE(t.wait_exit(5000));
     EXPECT_NE(t.output().find("XDG_STATE_HOME=" + test_state_home() + "\r\n"), std::string::npos)
         << t.output();
+}
+
+// Keys typed under wine reach the program one read at a time: dd ends after three reads.
+TEST(Harness, UnderWineEachKeyIsAReadOfItsOwn) {
+    Terminal t({"/bin/sh", "-c", "stty raw -echo && exec dd bs=64 count=3 of=/dev/null"});
+    ASSERT_TRUE(t.wait_until([&] { return comm(t.pid()) == "dd"; }));
+    t.under_wine(20);
+    ASSERT_TRUE(t.send("abc"));
+    ASSERT_EQ(t.wait_exit(3000), 0) << t.output();
+    EXPECT_NE(t.output().find("0+3 records in"), std::string::npos) << t.output();
+}
+
+// Wine's console writes foreground 7 as a reset and keeps the background it last sent: the
+// screen under wine shows such a cell grey on that background, in whatever reads the reset
+// comes.
+TEST(Harness, UnderWineTheResetIsGreyOnTheBackgroundSent) {
+    const std::string drawn = "\x1b[93m\x1b[44mA\x1b[mB\x1b[93mC";
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{13}}) {
+        SCOPED_TRACE(cut);
+        VtScreen wine;
+        wine.read_reset_as_grey();
+        wine.feed(drawn.substr(0, cut));
+        wine.feed(drawn.substr(cut));
+        EXPECT_EQ(wine.row(1).substr(0, 3), "ABC");
+        EXPECT_EQ(wine.cell(1, 1).fg, 11);
+        EXPECT_EQ(wine.cell(1, 2).fg, 7);
+        for (int col = 1; col <= 3; ++col) EXPECT_EQ(wine.cell(1, col).bg, 4) << col;
+    }
 }
 
 }  // namespace
