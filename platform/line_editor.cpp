@@ -134,4 +134,19 @@ LineEditor::Result LineEditor::handle(ScreenModel& screen, int key) {
     return Result::kEditing;
 }
 
+LineEditor::Result read_edited_line(ScreenModel& screen, std::vector<std::string>& history,
+                                    std::size_t max_len, const LineKeys& keys, std::string* line) {
+    LineEditor editor(history);
+    editor.begin(screen, max_len);
+    while (true) {
+        keys.present();
+        LineEditor::Result result = editor.handle(screen, keys.next());
+        for (int k; result == LineEditor::Result::kEditing && (k = keys.waiting()) >= 0;)
+            result = editor.handle(screen, k);
+        if (result == LineEditor::Result::kEditing) continue;
+        *line = editor.line();
+        return result;
+    }
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 // blanks are dropped from the line handed back. Ctrl-D ends the line and the input when the
 // line is empty (kEndOfInput), and deletes under the cursor otherwise.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,18 @@ class LineEditor {
     int start_row_ = 1;
     long start_scrolls_ = 0;
 };
+
+// What a console gives a line read: the drawing of its model, a wait for the next key, and
+// a key that came with the last ones (-1: none), taken without waiting.
+struct LineKeys {
+    std::function<void()> present;
+    std::function<int()> next;
+    std::function<int()> waiting;
+};
+
+// Reads one whole line at the model's cursor into *line. Keys that came together, such as a
+// paste, are taken together and drawn once. kEndOfInput for Ctrl-D on an empty line.
+LineEditor::Result read_edited_line(ScreenModel& screen, std::vector<std::string>& history,
+                                    std::size_t max_len, const LineKeys& keys, std::string* line);
 
 }  // namespace platform

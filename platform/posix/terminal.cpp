@@ -261,21 +261,15 @@ int TerminalConsole::getch() {
 
 std::string TerminalConsole::read_line(std::size_t max_len) {
     exit_if_signalled();
-    LineEditor editor(history_);
-    editor.begin(screen_, max_len);
-    while (true) {
-        present();
-        // Keys that came together, such as a paste, are taken together and drawn once.
-        LineEditor::Result result = editor.handle(screen_, next_key());
-        while (result == LineEditor::Result::kEditing && key_waiting())
-            result = editor.handle(screen_, keys_.pop_key());
-        if (result == LineEditor::Result::kEditing) continue;
-        // What follows the line is drawn with it, at the next wait.
-        line_ended_ = true;
-        if (result == LineEditor::Result::kDone) return editor.line();
-        if (tty_in_) throw QuitKey{{1}};
-        throw ProgramExit{1};
-    }
+    LineKeys keys{[this] { present(); }, [this] { return next_key(); },
+                  [this] { return key_waiting() ? next_key() : -1; }};
+    std::string line;
+    LineEditor::Result result = read_edited_line(screen_, history_, max_len, keys, &line);
+    // What follows the line is drawn with it, at the next wait.
+    line_ended_ = true;
+    if (result == LineEditor::Result::kDone) return line;
+    if (tty_in_) throw QuitKey{{1}};
+    throw ProgramExit{1};
 }
 
 void TerminalConsole::delay_ms(int ms) {

@@ -350,22 +350,14 @@ int WindowConsole::getch() {
 
 std::string WindowConsole::read_line(std::size_t max_len) {
     exit_if_signalled();
-    LineEditor editor(history_);
-    editor.begin(screen_, max_len);
-    while (true) {
-        present();
-        // Keys that came together, such as a paste, are taken together and drawn once.
-        LineEditor::Result result = editor.handle(screen_, next_key());
-        while (result == LineEditor::Result::kEditing && !keys_.empty()) {
-            result = editor.handle(screen_, keys_.front());
-            keys_.pop_front();
-        }
-        if (result == LineEditor::Result::kEditing) continue;
-        // What follows the line is drawn with it, at the next wait.
-        line_ended_ = true;
-        if (result == LineEditor::Result::kDone) return editor.line();
-        throw QuitKey{{1}};
-    }
+    LineKeys keys{[this] { present(); }, [this] { return next_key(); },
+                  [this] { return keys_.empty() ? -1 : next_key(); }};
+    std::string line;
+    LineEditor::Result result = read_edited_line(screen_, history_, max_len, keys, &line);
+    // What follows the line is drawn with it, at the next wait.
+    line_ended_ = true;
+    if (result == LineEditor::Result::kDone) return line;
+    throw QuitKey{{1}};
 }
 
 void WindowConsole::delay_ms(int ms) {
