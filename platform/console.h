@@ -76,10 +76,21 @@ class Console : public Clock {
     // SIGQUIT. While held, waits run their full time and throw no ProgramExit for a signal;
     // one that came is taken by the first wait, key or line read after the last release.
     // Holds nest. End of input is not held. Use it through ExitHold.
-    virtual void hold_exit(bool /*on*/) {}
+    virtual void hold_exit(bool on) {
+        if (on)
+            ++exit_holds_;
+        else if (exit_holds_ > 0)
+            --exit_holds_;
+    }
 
   protected:
+    // Some hold is on: a signal that came waits for the last release.
+    bool exit_held() const { return exit_holds_ > 0; }
+
     ScreenModel screen_;
+
+  private:
+    int exit_holds_ = 0;
 };
 
 // Holds the end by a termination signal for its lifetime, around a write sequence:

@@ -180,15 +180,8 @@ void TerminalConsole::suspend() {
     present();
 }
 
-void TerminalConsole::hold_exit(bool on) {
-    if (on)
-        ++exit_holds_;
-    else if (exit_holds_ > 0)
-        --exit_holds_;
-}
-
 void TerminalConsole::exit_if_signalled() const {
-    if (g_exit_signal && exit_holds_ == 0) throw ProgramExit{1};
+    if (g_exit_signal && !exit_held()) throw ProgramExit{1};
 }
 
 void TerminalConsole::handle_signals(bool pipe_ready) {

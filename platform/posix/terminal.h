@@ -35,7 +35,6 @@ class TerminalConsole : public Console {
     void delay_ms(int ms) override;
     std::tm local_time() override;
     void present() override;
-    void hold_exit(bool on) override;
 
   private:
     TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
@@ -67,7 +66,6 @@ class TerminalConsole : public Console {
     bool notice_shown_ = false;  // the too-small notice is on the terminal
     bool line_ended_ = false;    // a line read has ended since the last frame
     bool more_input_ = false;    // the last read filled its buffer: more may be waiting
-    int exit_holds_ = 0;
 };
 
 }  // namespace platform

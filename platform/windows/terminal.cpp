@@ -70,7 +70,6 @@ class WindowConsole : public Console {
     void delay_ms(int ms) override;
     std::tm local_time() override { return local_time_now(); }
     void present() override;
-    void hold_exit(bool on) override;
 
   private:
     // Takes what the console input holds; with wait, first waits for input or a control
@@ -107,7 +106,6 @@ class WindowConsole : public Console {
     COORD cursor_at_{-1, -1};
     std::deque<int> keys_;
     std::vector<std::string> history_;
-    int exit_holds_ = 0;
 };
 
 WindowConsole::WindowConsole(HANDLE in, HANDLE out, DWORD in_mode,
@@ -267,15 +265,8 @@ void WindowConsole::leave() {
     place_cursor(window_.Left, static_cast<SHORT>(y));
 }
 
-void WindowConsole::hold_exit(bool on) {
-    if (on)
-        ++exit_holds_;
-    else if (exit_holds_ > 0)
-        --exit_holds_;
-}
-
 void WindowConsole::exit_if_signalled() const {
-    if (g_exit && exit_holds_ == 0) throw ProgramExit{1};
+    if (g_exit && !exit_held()) throw ProgramExit{1};
 }
 
 void WindowConsole::take_wake() {
