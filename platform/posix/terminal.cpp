@@ -267,8 +267,9 @@ std::string TerminalConsole::read_line(std::size_t max_len) {
 
 void TerminalConsole::delay_ms(int ms) {
     exit_if_signalled();
-    present();
+    // The wait counts from its call, the end of a frame on the line: drawing is part of it.
     long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    present();
     while (!sleep_until_us(deadline)) handle_signals();
     handle_signals();
 }

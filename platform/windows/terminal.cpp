@@ -353,8 +353,9 @@ std::string WindowConsole::read_line(std::size_t max_len) {
 
 void WindowConsole::delay_ms(int ms) {
     exit_if_signalled();
-    present();
+    // The wait counts from its call, the end of a frame on the line: drawing is part of it.
     long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    present();
     while (!sleep_until_us(deadline)) take_wake();
     // A Ctrl-C typed during the wait is in the input.
     pump(false);
