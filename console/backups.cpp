@@ -13,6 +13,13 @@
 namespace zuv {
 namespace {
 
+// The system's own separator, so that a path shown on Windows is all backslashes.
+constexpr char kSep = static_cast<char>(std::filesystem::path::preferred_separator);
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    return folder + kSep + name;
+}
+
 // "-YYYYMMDD-HHMMSSZ.cfg", the end of every backup's name.
 constexpr std::size_t kStampEnd = 21;
 
@@ -77,11 +84,12 @@ bool make_folders(const std::string& path, std::string* why) {
 std::string backup_folder(const char* (*env)(const char*)) {
     auto absolute = [](const char* v) { return v && std::filesystem::path(v).is_absolute(); };
     const char* state = env("XDG_STATE_HOME");
-    if (absolute(state)) return std::string(state) + "/zuvcfg/backups";
+    const std::string ours = in_folder("zuvcfg", "backups");
+    if (absolute(state)) return in_folder(state, ours);
     const char* app_data = env("LOCALAPPDATA");  // Windows
-    if (absolute(app_data)) return std::string(app_data) + "/zuvcfg/backups";
+    if (absolute(app_data)) return in_folder(app_data, ours);
     const char* home = env("HOME");
-    if (absolute(home)) return std::string(home) + "/.local/state/zuvcfg/backups";
+    if (absolute(home)) return in_folder(in_folder(in_folder(home, ".local"), "state"), ours);
     return "";
 }
 
@@ -106,7 +114,7 @@ BackupResult backup_after_read(const Backups& b, const ConfigState& st, const Fi
         if (settings_lines(file_text(f.path)) == settings_lines(text)) return r;
         break;  // newest first: only the latest counts
     }
-    std::string path = b.folder + "/" + name;
+    std::string path = in_folder(b.folder, name);
     std::string why;
     if (!make_folders(b.folder, &why) || !platform::replace_file(path, text, &why)) {
         r.warning = "no backup: " + why;
@@ -124,8 +132,7 @@ std::vector<BackupFile> list_backups(const std::string& folder) {
         BackupFile f;
         std::string name = it->path().filename().string();
         if (!parse_name(name, &f)) continue;
-        f.path = folder + "/";
-        f.path += name;
+        f.path = in_folder(folder, name);
         files.push_back(f);
     }
     std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
