@@ -177,19 +177,28 @@ std::string device_of(const std::string& path, const std::string& from,
     return path + " (" + from + why + ")";
 }
 
-// The line of --com1 or --com2. Where the built-in ports are device files, COM1 and COM2
-// are paths that default to the USB adapters; where they are port names (COM1 on Windows),
-// they are names.
+// Where the built-in ports are device files, the port options take paths; where they are
+// port names (COM1 on Windows), names.
+bool ports_are_names() {
+    return platform::builtin_port(1).find('/') == std::string::npos;
+}
+
+// The line of --com1 or --com2: paths that default to the USB adapters, or names.
 std::string com_option(int n) {
     std::string com = "COM" + std::to_string(n);
     std::string builtin = platform::builtin_port(n);
     std::string option = "  --com" + std::to_string(n);
-    if (builtin.find('/') == std::string::npos)
+    if (ports_are_names())
         return option + " PORT   serial port of " + com + " (or %ZUVCFG_" + com + "%; default " +
                builtin + ")\n";
     return option + " PATH   serial device of " + com + " (or $ZUVCFG_" + com + "; default the " +
            (n == 1 ? "first" : "second") + " USB\n                serial adapter, " + builtin +
            " when there is none)\n";
+}
+
+std::string port_option() {
+    return ports_are_names() ? "  --port PORT   the serial port to use, as COM1\n"
+                             : "  --port PATH   the serial device to use, as COM1\n";
 }
 
 }  // namespace
@@ -203,8 +212,7 @@ std::string help_text_of(const std::string& name, const Options& o,
            "PORT is the COM port the device is on, 1 or 2. Without it, or with any other\n"
            "value, both ports are searched, COM1 first.\n"
            "\n" +
-           com_option(1) + com_option(2) +
-           "  --port PATH   the serial device to use, as COM1\n"
+           com_option(1) + com_option(2) + port_option() +
            "  --monitor     print each line the device sends, with the UTC time, until\n"
            "                Ctrl-C or the end of input; NMEA checksums are checked\n"
            "  --reset       with --monitor: first send RESET, so the device transmits again;\n"

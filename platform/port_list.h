@@ -9,7 +9,7 @@
 namespace platform {
 
 // The ports for --list-ports, one name or path each, with a description where the system
-// gives one ("COM7 (USB Serial Port)").
+// gives one ("COM7 (USB Serial Port)"); one that carries the system console says so.
 std::vector<std::string> list_serial_ports();
 
 // The USB serial adapters, in the order --list-ports gives them: what COM1 and COM2 default

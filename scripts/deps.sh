@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev dpkg-dev file)
 windows=()
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev)
+  packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev lintian)
   windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 missing_of() {

@@ -3,7 +3,8 @@
 # any case) on a pseudo-terminal and runs the console against it on COM1. Arguments go to
 # zuvcfg. ZUV_EEPROM=FILE keeps the simulated EEPROM; a relative FILE, like every path in the
 # arguments, is taken from the folder run.sh was started in. When the simulator does not
-# start, its own message is shown and run.sh fails without starting the console.
+# start, its own message is shown and run.sh fails without starting the console. The demo's
+# automatic backups stay in the build folder (state/), out of the user's own.
 # ZUV_BUILD_DIR picks the build folder; ZUV_SKIP_BUILD=1 uses what is built there as it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ eeprom=${ZUV_EEPROM:-$work/eeprom}
 sim=
 trap '[ -n "$sim" ] && kill "$sim" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 "$build/zuvsim" --type "${type,,}" --link "$work/com1" --eeprom "$eeprom" \
-  --log "$work/zuvsim.log" >/dev/null 2>"$work/zuvsim.err" &
+  >/dev/null 2>"$work/zuvsim.err" &
 sim=$!
 for _ in $(seq 100); do
   [ -e "$work/com1" ] && break
@@ -38,5 +39,6 @@ if [ ! -e "$work/com1" ]; then
   exit "$status"
 fi
 status=0
-"$build/zuvcfg" --com1 "$work/com1" --com2 "$work/no-com2" "${@:-1}" || status=$?
+XDG_STATE_HOME=$build/state \
+  "$build/zuvcfg" --com1 "$work/com1" --com2 "$work/no-com2" "${@:-1}" || status=$?
 exit "$status"

@@ -47,7 +47,13 @@ const char* kUsage =
     "              [--chatter SECONDS] [--late MS] [--latency MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
-bool parse(int argc, char** argv, SimOptions* o) {
+// An option that takes a value shows in the usage as "[--OPTION VALUE".
+bool takes_value(const std::string& option) {
+    return std::strstr(kUsage, ("[" + option + " ").c_str()) != nullptr;
+}
+
+// Empty when the arguments are good; otherwise what is wrong with them.
+std::string parse(int argc, char** argv, SimOptions* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -58,7 +64,7 @@ bool parse(int argc, char** argv, SimOptions* o) {
             else if (std::string(v) == "jex")
                 o->type = sim::Type::kJex;
             else
-                return false;
+                return "unknown device type " + std::string(v) + " (zuv or jex)";
         } else if (a == "--eeprom" && (v = next())) {
             o->eeprom = v;
         } else if (a == "--link" && (v = next())) {
@@ -84,10 +90,10 @@ bool parse(int argc, char** argv, SimOptions* o) {
         } else if (a == "--answer-second") {
             o->fault = sim::Fault::kAnswerSecond;
         } else {
-            return false;
+            return takes_value(a) ? a + " needs a value" : "unknown option " + a;
         }
     }
-    return true;
+    return "";
 }
 
 std::optional<sim::Eeprom> load_eeprom(const SimOptions& o) {
@@ -152,6 +158,7 @@ class Simulator {
 
 void Simulator::log_line(const char* dir, long long start, long long end, const std::string& name,
                          const sim::Bytes& bytes) {
+    if (!log_) return;
     std::fprintf(log_, "%s %10.3f %10.3f %-20s |", dir, ms(start), ms(end), name.c_str());
     for (auto b : bytes) std::fprintf(log_, " %02X", b);
     std::fprintf(log_, "\n");
@@ -245,8 +252,8 @@ void Simulator::run() {
 
 int main(int argc, char** argv) {
     SimOptions opt;
-    if (!parse(argc, argv, &opt)) {
-        std::fputs(kUsage, stderr);
+    if (std::string why = parse(argc, argv, &opt); !why.empty()) {
+        std::fprintf(stderr, "zuvsim: %s\n%s", why.c_str(), kUsage);
         return 2;
     }
     if (opt.help) {
@@ -258,8 +265,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zuvsim: %s is not an EEPROM file of zuvsim\n", opt.eeprom.c_str());
         return 2;
     }
-    FILE* log = stderr;
-    if (!opt.log.empty() && !(log = std::fopen(opt.log.c_str(), "a"))) {
+    // No log unless asked: started by hand, zuvsim shares its terminal with the console.
+    FILE* log = opt.log == "-" ? stderr : nullptr;
+    if (!opt.log.empty() && !log && !(log = std::fopen(opt.log.c_str(), "a"))) {
         std::fprintf(stderr, "zuvsim: cannot open %s: %s\n", opt.log.c_str(), std::strerror(errno));
         return 2;
     }

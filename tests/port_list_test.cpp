@@ -227,6 +227,29 @@ TEST(SystemConsole, NeverOpenedAndToldOnTheReadingLine) {
     }
 }
 
+// --list-ports marks the device of the kernel's console under each name that leads to it.
+TEST(PortList, TheSystemConsoleIsMarked) {
+    std::string why;
+    auto pty = platform::Pty::open(&why);
+    ASSERT_TRUE(pty) << why;
+    TempTree t;
+    fs::create_directories(t.root / "dev/serial/by-id");
+    fs::create_symlink(pty->slave_path(), t.root / "dev/ttyS0");
+    fs::create_symlink(pty->slave_path(), t.root / "dev/serial/by-id/usb-console-if00");
+    std::ofstream(t.root / "dev/ttyS1").put('\n');
+    for (const char* n : {"ttyS0", "ttyS1"}) {
+        fs::create_directories(t.root / "sys" / n);
+        std::ofstream(t.root / "sys" / n / "type") << "4\n";
+    }
+    fs::create_directories(t.root / "sys/console");
+    std::ofstream(t.root / "sys/console/active") << "tty0 ttyS0\n";
+    std::string d = (t.root / "dev").string();
+    const std::string mark = " (carries the system console, never opened)";
+    EXPECT_EQ(platform::list_serial_ports(d, (t.root / "sys").string()),
+              (std::vector<std::string>{d + "/serial/by-id/usb-console-if00" + mark,
+                                        d + "/ttyS0" + mark, d + "/ttyS1"}));
+}
+
 TEST(Options, PortsPathsAndFlags) {
     env = {{"ZUVCFG_COM2", "/dev/ttyUSB3"}};
     zuv::Options o = zuv::parse_options({"--com1", "/dev/ttyUSB0", "2", "7"}, getenv_fake);

@@ -64,6 +64,9 @@ std::vector<std::string> list_serial_ports(const std::string& dev, const std::st
         });
         for (const auto& name : found) out.push_back((fs::path(dev) / name).string());
     }
+    ConsoleFiles console{(fs::path(sys_tty) / "console" / "active").string(), dev};
+    for (auto& port : out)
+        if (carries_console(port, console)) port += " (carries the system console, never opened)";
     return out;
 }
 

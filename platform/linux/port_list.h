@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// dev and sys_tty are /dev and /sys/class/tty, or a tree of the same shape.
+// dev and sys_tty are /dev and /sys/class/tty, or a tree of the same shape. The port that
+// carries the kernel's console (sys_tty/console/active) is marked so.
 std::vector<std::string> list_serial_ports(const std::string& dev, const std::string& sys_tty);
 
 // The links in by_id (/dev/serial/by-id), sorted.

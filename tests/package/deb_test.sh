@@ -19,14 +19,12 @@ fail() {
   exit 1
 }
 
-cd "$build"
-"$cpack" --config CPackConfig.cmake -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack"; }
-deb=$work/out/zuvcfg_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb") in: $(ls "$work/out")"
+. "$(dirname "$0")/make_deb.sh"
+deb=$(make_deb "$cpack" "$build" "$work/out" "$version") || exit 1
 
 dpkg -c "$deb" >"$work/contents"
-for f in bin/zuvcfg bin/zuvsim share/man/man1/zuvcfg.1.gz share/man/man1/zuvsim.1.gz; do
+for f in bin/zuvcfg bin/zuvsim share/man/man1/zuvcfg.1.gz share/man/man1/zuvsim.1.gz \
+         share/doc/zuvcfg/copyright share/doc/zuvcfg/changelog.gz; do
   grep -q " \./usr/$f\$" "$work/contents" || { cat "$work/contents"; fail "/usr/$f not in the package"; }
 done
 

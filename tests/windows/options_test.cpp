@@ -20,10 +20,11 @@ TEST(WindowsOptions, HelpNamesTheComPorts) {
     std::string help = zuv::help_text_of("zuvcfg", o);
     EXPECT_NE(help.find("\n\n  --com1 PORT   serial port of COM1 (or %ZUVCFG_COM1%; default COM1)\n"
                         "  --com2 PORT   serial port of COM2 (or %ZUVCFG_COM2%; default COM2)\n"
-                        "  --port PATH"),
+                        "  --port PORT   the serial port to use, as COM1\n"),
               std::string::npos)
         << help;
     EXPECT_EQ(help.find("/dev/"), std::string::npos) << help;
+    EXPECT_EQ(help.find("PATH"), std::string::npos) << help;
     EXPECT_EQ(help.find("$ZUVCFG"), std::string::npos) << help;
     EXPECT_NE(help.find("\nCOM1 is COM1 (default)\nCOM2 is COM2 (default)\n"), std::string::npos)
         << help;

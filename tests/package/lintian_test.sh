@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# lintian on the Debian package of the build folder with every tag shown (-I -E --pedantic):
+# any tag fails the test but those known to be no fault of the package, each named below with
+# the reason. Skipped (exit 77) where lintian is not installed.
+# Usage: lintian_test.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+command -v lintian >/dev/null ||
+  { echo "lintian is not installed (scripts/deps.sh test installs it)"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/make_deb.sh"
+deb=$(make_deb "$cpack" "$build" "$work/out" "$version")
+
+# A word that ends in a capital after small letters ("defauL") is no text of the program:
+# it is a string the compiler cut into the operands of its instructions, which lintian reads
+# as text.
+known='^I: zuvcfg: spelling-error-in-binary [a-z]+[A-Z] '
+status=0
+lintian -I -E --pedantic --fail-on none "$deb" >"$work/tags" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err" "$work/tags"; echo "FAIL: lintian exited $status"; exit 1; }
+cat "$work/tags"
+if grep -vE "$known" "$work/tags" >"$work/faults"; then
+  echo "FAIL: lintian tags of the package:"
+  cat "$work/faults"
+  exit 1
+fi
+echo "lintian: no tag on $(basename "$deb") but the known ones above"
