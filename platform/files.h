@@ -33,4 +33,12 @@ inline std::string path_in(const std::string& folder, const std::string& name) {
     return ends ? folder + name : folder + kSep + name;
 }
 
+// The name create_new_file tries n-th: "a.cfg", then "a-2.cfg", "a-3.cfg", ...
+inline std::string numbered(const std::string& name, int n) {
+    if (n == 1) return name;
+    std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    return name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
+}
+
 }  // namespace platform

@@ -111,13 +111,6 @@ std::string link_target(std::string path) {
     return path;
 }
 
-// The name with "-n" before its extension.
-std::string numbered(const std::string& name, int n) {
-    std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) dot = name.size();
-    return name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
-}
-
 // Why path is no folder of the user's own to keep; "" where it is one, made private.
 std::string not_own(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -168,12 +161,12 @@ std::string create_new_file(const std::string& folder, const std::string& name,
     }
     // The name is taken with O_EXCL, then the whole file renamed onto it: no file is replaced,
     // on file systems without hard links too.
-    std::string path = first;
+    std::string path;
     int fd = -1;
-    for (int n = 2; n <= 1000; ++n) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) break;
+    for (int n = 1; fd < 0 && n <= 1000; ++n) {
         path = path_in(folder, numbered(name, n));
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0 || !close_after(fd, true) || std::rename(temp.c_str(), path.c_str()) != 0) {
         *why = failure(path, errno);
