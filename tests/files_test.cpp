@@ -155,6 +155,8 @@ TEST(SaveFile, AFifoIsWrittenIntoNotReplaced) {
     std::thread reader([&] { got = read_text(fifo); });
     std::string why;
     EXPECT_TRUE(platform::save_file(fifo, "MODE ZUV\n", &why)) << why;
+    // a reader still waiting, where nothing opened the fifo, is let go
+    if (int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
     reader.join();
     EXPECT_EQ(got, "MODE ZUV\n");
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
