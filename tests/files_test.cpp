@@ -147,18 +147,25 @@ TEST(SaveFile, ALinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
     EXPECT_EQ(names_in(here), (std::vector<std::string>{"dangling.cfg", "link.cfg"}));
 }
 
+// All that a fifo holds once its writer is gone; its reader opened before the writer came.
+std::string drain(int fd) {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return out;
+}
+
 // A fifo is written into as > writes into it: the reader gets the text, the fifo stays one.
 TEST(SaveFile, AFifoIsWrittenIntoNotReplaced) {
     std::string fifo = temp_folder() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string got;
-    std::thread reader([&] { got = read_text(fifo); });
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     std::string why;
     EXPECT_TRUE(platform::save_file(fifo, "MODE ZUV\n", &why)) << why;
-    // a reader still waiting, where nothing opened the fifo, is let go
-    if (int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
-    reader.join();
-    EXPECT_EQ(got, "MODE ZUV\n");
+    EXPECT_EQ(drain(reader), "MODE ZUV\n");
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
 }
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/run_capture.h"
@@ -56,12 +55,15 @@ TEST(Save, AFifoAndADeviceAreWrittenIntoNeverReplaced) {
     std::string dir = temp_dir();
     std::string fifo = dir + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string got;
-    std::thread reader([&] { got = text_of(fifo); });
+    // the reader opened first, so that the writer's open does not wait for one
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     Captured c = save_to(sim, fifo);
-    // a reader still waiting, where nothing opened the fifo, is let go
-    if (int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
-    reader.join();
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    close(reader);
     EXPECT_EQ(c.status, 0) << c.err;
     EXPECT_NE(got.find("\nMODE ZUV\n"), std::string::npos) << got;
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
