@@ -106,7 +106,7 @@ std::string link_target(std::string path) {
         ssize_t n = ::readlink(path.c_str(), to, sizeof to);
         if (n < 0 || n == sizeof to) return path;
         std::string next(to, static_cast<std::size_t>(n));
-        path = next[0] == '/' ? next : folder_of(path) + "/" + next;
+        path = next[0] == '/' ? next : path_in(folder_of(path), next);
     }
     return path;
 }

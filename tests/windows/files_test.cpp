@@ -96,4 +96,34 @@ TEST(WindowsFiles, FailureTellsWhyAndLeavesThePathAsItWas) {
     EXPECT_EQ(dir.names(), std::vector<std::wstring>{L"held.cfg"});
 }
 
+// A backup never takes the place of a file: the name taken gets the next number.
+TEST(WindowsFiles, ANewFileNeverReplacesOne) {
+    Folder dir;
+    std::string why;
+    std::string first =
+        platform::create_new_file(dir.path, "a.cfg", "one", platform::Readers::kOwner, &why);
+    std::string second =
+        platform::create_new_file(dir.path, "a.cfg", "two", platform::Readers::kOwner, &why);
+    EXPECT_EQ(first, dir.path + "\\a.cfg") << why;
+    EXPECT_EQ(second, dir.path + "\\a-2.cfg") << why;
+    EXPECT_EQ(read_all(wide(first)), "one");
+    EXPECT_EQ(read_all(wide(second)), "two");
+    EXPECT_EQ(dir.names().size(), 2u) << "no temporary left";
+}
+
+// NUL is written into, as > writes into it; a folder where a file is, is refused.
+TEST(WindowsFiles, NulIsWrittenIntoAndAFileIsNoFolder) {
+    Folder dir;
+    std::string why;
+    EXPECT_TRUE(platform::save_file("NUL", "MODE ZUV\r\n", &why)) << why;
+    std::string file = dir.path + "\\file";
+    ASSERT_TRUE(platform::save_file(file, "x", &why)) << why;
+    EXPECT_FALSE(platform::own_folder(file, &why));
+    EXPECT_EQ(why, file + " is not a folder");
+    std::string folder = dir.path + "\\backups";
+    EXPECT_TRUE(platform::own_folder(folder, &why)) << why;
+    EXPECT_TRUE(platform::own_folder(folder, &why)) << "an existing one: " << why;
+    RemoveDirectoryA(folder.c_str());
+}
+
 }  // namespace
