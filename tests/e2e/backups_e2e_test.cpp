@@ -148,6 +148,23 @@ TEST(Backups, TheConsoleToldOfAFailedBackupOnlyOnceItHasEnded) {
         << after;
 }
 
+// With no place for backups the console says so once, when it has ended.
+TEST(Backups, TheConsoleToldOfNoPlaceForBackupsOnceItHasEnded) {
+    SimProcess sim;
+    // putenv of a bare name removes the variable
+    Terminal t(console(sim, {}), {"XDG_STATE_HOME", "HOME"});
+    at_prompt(t);
+    type(t, "DISP");
+    std::size_t before = t.output().size();
+    t.send("Q\r");
+    ASSERT_EQ(t.wait_exit(5000), 1);
+    std::string after = t.output().substr(before);
+    const std::string warning = "no backup is kept: XDG_STATE_HOME and HOME are unset";
+    std::size_t at = after.find(warning);
+    EXPECT_NE(at, std::string::npos) << after;
+    EXPECT_EQ(after.find(warning, at + 1), std::string::npos) << after;
+}
+
 // --apply keeps what the device held before the write, and that backup applied puts it back.
 TEST(Backups, ApplyKeepsWhatItOverwroteAndTheBackupUndoesIt) {
     SimProcess sim;
