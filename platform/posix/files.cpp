@@ -82,7 +82,11 @@ bool write_beside(const std::string& path, const std::string& text, int mode, st
 bool replace(const std::string& path, const std::string& text, int mode, std::string* why,
              const std::string& shown) {
     std::string temp;
-    if (!write_beside(path, text, mode, &temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!write_beside(path, text, mode, &temp)) {
+        *why = failure(shown, errno);
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
         *why = failure(shown, errno);
         ::unlink(temp.c_str());
         return false;
