@@ -13,29 +13,45 @@
 namespace zuv {
 namespace {
 
-// The system's own separator, so that a path shown on Windows is all backslashes.
-constexpr char kSep = static_cast<char>(std::filesystem::path::preferred_separator);
-
 std::string in_folder(const std::string& folder, const std::string& name) {
-    return folder + kSep + name;
+    return platform::path_in(folder, name);
 }
 
-// "-YYYYMMDD-HHMMSSZ.cfg", the end of every backup's name.
-constexpr std::size_t kStampEnd = 21;
+// "-YYYYMMDD-HHMMSSZ", the time in every backup's name.
+constexpr std::size_t kStampLength = 17;
 
 bool digits(const std::string& s, std::size_t from, std::size_t count) {
+    if (count == 0) return false;
     for (std::size_t i = from; i < from + count; ++i)
         if (s[i] < '0' || s[i] > '9') return false;
     return true;
 }
 
-// The call and time of a backup's name; false for any other file.
-bool parse_name(const std::string& name, BackupFile* f) {
-    if (name.size() <= kStampEnd) return false;
-    std::size_t at = name.size() - kStampEnd;
+// The n of a name "...Z-n", cut from it; 1 where it has none.
+int cut_serial(std::string& name) {
+    std::size_t dash = name.find_last_of('-');
+    if (name.empty() || name.back() == 'Z' || dash == std::string::npos || dash == 0 ||
+        name[dash - 1] != 'Z' || name.size() - dash - 1 > 4 ||
+        !digits(name, dash + 1, name.size() - dash - 1))
+        return 1;
+    int n = std::stoi(name.substr(dash + 1));
+    name.resize(dash);
+    return n;
+}
+
+// The call, time and serial of a backup's name, CALL-YYYYMMDD-HHMMSSZ[-n].cfg; false for any
+// other file.
+bool parse_name(std::string name, BackupFile* f) {
+    const std::string ext = ".cfg";
+    if (name.size() < ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        return false;
+    name.resize(name.size() - ext.size());
+    f->serial = cut_serial(name);
+    if (name.size() <= kStampLength) return false;
+    std::size_t at = name.size() - kStampLength;
     std::string end = name.substr(at);
     if (end[0] != '-' || !digits(end, 1, 8) || end[9] != '-' || !digits(end, 10, 6) ||
-        end.substr(16) != "Z.cfg")
+        end[16] != 'Z')
         return false;
     f->call = name.substr(0, at);
     f->stamp = end.substr(1, 16);
@@ -61,22 +77,45 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
-// Each missing folder of path, made for the owner alone: backups are nobody else's business.
-bool make_folders(const std::string& path, std::string* why) {
+// The state folder, with each missing folder above it, then the program's two folders in it,
+// which are the user's alone: a backup is nobody else's business, and a folder that others
+// can change is no place for one.
+bool make_folders(const std::string& folder, std::string* why) {
     namespace fs = std::filesystem;
+    const fs::path ours = fs::path(folder).parent_path();
     fs::path part;
-    for (const fs::path& name : fs::path(path)) {
+    for (const fs::path& name : ours.parent_path()) {
         part /= name;
         std::error_code ec;
         if (fs::is_directory(part, ec)) continue;
         // Something else of that name fails at the folder below it.
-        if (!fs::create_directory(part, ec) && ec && ec != std::errc::file_exists) {
+        if (fs::create_directory(part, ec))
+            fs::permissions(part, fs::perms::owner_all, ec);
+        else if (ec && ec != std::errc::file_exists) {
             *why = "cannot make " + part.string() + ": " + ec.message();
             return false;
         }
-        fs::permissions(part, fs::perms::owner_all, ec);
     }
-    return true;
+    return platform::own_folder(ours.string(), why) && platform::own_folder(folder, why);
+}
+
+// The MYC line of a file's settings: two calls that make one file name are two units.
+std::string unit_line(const std::string& settings) {
+    std::string lines = "\n" + settings;
+    std::size_t at = lines.find("\nMYC ");
+    if (at == std::string::npos) return "";
+    return lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+}
+
+// Whether the unit's latest backup holds these settings already.
+bool kept_already(const std::string& folder, const std::string& call, const std::string& settings) {
+    for (const BackupFile& f : list_backups(folder)) {
+        if (f.call != call) continue;
+        std::string theirs = settings_lines(file_text(f.path));
+        if (unit_line(theirs) != unit_line(settings)) continue;
+        return theirs == settings;  // newest first: only the latest counts
+    }
+    return false;
 }
 
 }  // namespace
@@ -95,12 +134,22 @@ std::string backup_folder(const char* (*env)(const char*)) {
 
 Backups backups_of(const Options& opt, const std::string& version) {
     if (opt.no_backup) return {"", version};
-    return {backup_folder([](const char* v) -> const char* { return std::getenv(v); }), version};
+    Backups b{backup_folder([](const char* v) -> const char* { return std::getenv(v); }), version};
+    if (b.folder.empty())
+        b.nowhere = "no backup is kept: XDG_STATE_HOME and HOME are unset or not absolute paths";
+    return b;
 }
 
 BackupResult backup_after_read(const Backups& b, const ConfigState& st, const FileHeader& h) {
     BackupResult r;
-    if (b.folder.empty()) return r;
+    if (b.folder.empty()) {
+        if (!b.nowhere.empty() && !b.told->exchange(true)) r.warning = b.nowhere;
+        return r;
+    }
+    if (!make_folders(b.folder, &r.warning)) {
+        r.warning = "no backup: " + r.warning;
+        return r;
+    }
     ConfigState read = st;
     read.zuv_or_jex = (read.hardware.flag1 & kFlagJex) ? 1 : 0;
     FileHeader header = h;
@@ -109,18 +158,10 @@ BackupResult backup_after_read(const Backups& b, const ConfigState& st, const Fi
     std::string name = file_name_of(read, h.utc);
     BackupFile mine;
     parse_name(name, &mine);
-    for (const BackupFile& f : list_backups(b.folder)) {
-        if (f.call != mine.call) continue;
-        if (settings_lines(file_text(f.path)) == settings_lines(text)) return r;
-        break;  // newest first: only the latest counts
-    }
-    std::string path = in_folder(b.folder, name);
+    if (kept_already(b.folder, mine.call, settings_lines(text))) return r;
     std::string why;
-    if (!make_folders(b.folder, &why) || !platform::replace_file(path, text, &why)) {
-        r.warning = "no backup: " + why;
-        return r;
-    }
-    r.path = path;
+    r.path = platform::create_new_file(b.folder, name, text, platform::Readers::kOwner, &why);
+    if (r.path.empty()) r.warning = "no backup: " + why;
     return r;
 }
 
@@ -136,7 +177,8 @@ std::vector<BackupFile> list_backups(const std::string& folder) {
         files.push_back(f);
     }
     std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
-        return a.stamp != b.stamp ? a.stamp > b.stamp : a.call < b.call;
+        if (a.stamp != b.stamp) return a.stamp > b.stamp;
+        return a.call != b.call ? a.call < b.call : a.serial > b.serial;
     });
     return files;
 }

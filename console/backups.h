@@ -4,6 +4,8 @@
 // as the device holds nothing else that names it; a backup is written only when the
 // settings differ from that unit's latest one, so a folder of backups is a history of
 // changes, not of reads.
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,14 @@ namespace zuv {
 // the program, a table in tests.
 std::string backup_folder(const char* (*env)(const char*));
 
-// Where the backups go; an empty folder keeps none (--no-backup).
+// Where the backups go; an empty folder keeps none (--no-backup, or no place for them).
 struct Backups {
     std::string folder;
     std::string version;  // the program's, for the header
+    // Why there is no folder when the program found no place for it; told by the first read
+    // of a run alone, however many units it reads.
+    std::string nowhere{};
+    std::shared_ptr<std::atomic<bool>> told = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct BackupResult {
@@ -33,12 +39,16 @@ struct BackupResult {
 Backups backups_of(const Options& opt, const std::string& version);
 
 // Call after a read that got the device's configuration. h.version is ignored (b's is used).
+// A backup is a new file, never one in the place of another: a name taken (by another unit
+// of the same call, read in the same second) gets a suffix. Safe to call from several
+// threads and processes at once.
 BackupResult backup_after_read(const Backups& b, const ConfigState& st, const FileHeader& h);
 
 // One backup in the folder, as its name tells.
 struct BackupFile {
     std::string call;   // "CALL" or "CALL-SSID", as in the name
     std::string stamp;  // "YYYYMMDD-HHMMSSZ"
+    int serial = 1;     // n of a name ending "Z-n.cfg", taken when the plain one was
     std::string path;
 };
 // The backups of the folder, newest first; a missing folder has none.

@@ -76,6 +76,15 @@ bool is_folder(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+// The path written: a new file in a folder, never one that is there already; else the file
+// named. "" with the reason in *why.
+std::string saved_to(const std::string& file, const std::string& name, const std::string& text,
+                     std::string* why) {
+    if (is_folder(file))
+        return platform::create_new_file(file, name, text, platform::Readers::kUmask, why);
+    return platform::save_file(file, text, why) ? file : "";
+}
+
 int save(Reader& r, const std::string& version) {
     if (!r.read()) {
         say(r.name, "no device answered");
@@ -90,9 +99,9 @@ int save(Reader& r, const std::string& version) {
         std::fputs(saved.text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 2;
     }
-    std::string path = is_folder(file) ? file + "/" + file_name_of(r.st, r.utc) : file;
     std::string why;
-    if (!platform::replace_file(path, saved.text, &why)) {
+    std::string path = saved_to(file, file_name_of(r.st, r.utc), saved.text, &why);
+    if (path.empty()) {
         say(r.name, why);
         return 2;
     }

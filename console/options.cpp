@@ -47,6 +47,8 @@ bool file_option(Options& o, const std::string& a, Value& value) {
         if (plain ? a != mode : !value(mode, &path)) continue;
         if (!o.file_mode.empty() && o.error.empty())
             o.error = o.file_mode + " and " + mode + " cannot go together";
+        if (!plain && path.empty() && o.error.empty() && std::string(mode) == "--save")
+            o.error = "--save needs a path";  // "" names no file, and "./" would be a folder
         o.file_mode = mode;
         o.file = path;
         return true;

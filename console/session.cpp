@@ -46,7 +46,7 @@ void Session::start(const char* port_arg) {
 }
 
 void Session::back_up() {
-    if (backups.folder.empty() || link.comm_failure != 0) return;
+    if (link.comm_failure != 0) return;
     std::tm utc = platform::utc_now();
     int16 port = comport == 2 ? 2 : 1;
     FileHeader h{"", "COM" + std::to_string(port), port_paths[port == 2 ? 1 : 0], utc};

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace zuv {
 namespace {
@@ -96,14 +100,162 @@ TEST(Backups, ListedNewestFirstAcrossUnits) {
     for (const char* name :
          {"N0ABC-7-20261223-100100Z.cfg", "W1AW-20261224-000000Z.cfg", "N0ABC-20261223-100100Z.cfg",
           "N0ABC-7-20251231-235959Z.cfg", "notes.txt", "N0ABC-2026-1223-100100Z.cfg",
-          "N0ABC-7-20261223-100100Z.cfg.Ab12Cd"})
+          "N0ABC-7-20261223-100100Z.cfg.Ab12Cd", "N0ABC-7-20261223-100100Z-2.cfg",
+          "N0ABC-7-20261223-100100Z-x.cfg", "N0ABC-7-20261223-100100Z.cfg.1-2.tmp"})
         std::ofstream(folder + "/" + name) << "MODE ZUV\n";
     EXPECT_EQ(backups_text(list_backups(folder)),
               "2026-12-24 00:00:00Z  W1AW  " + folder + "/W1AW-20261224-000000Z.cfg\n" +
                   "2026-12-23 10:01:00Z  N0ABC  " + folder + "/N0ABC-20261223-100100Z.cfg\n" +
+                  "2026-12-23 10:01:00Z  N0ABC-7  " + folder + "/N0ABC-7-20261223-100100Z-2.cfg\n" +
                   "2026-12-23 10:01:00Z  N0ABC-7  " + folder + "/N0ABC-7-20261223-100100Z.cfg\n" +
                   "2025-12-31 23:59:59Z  N0ABC-7  " + folder + "/N0ABC-7-20251231-235959Z.cfg\n");
     EXPECT_TRUE(list_backups(folder + "/missing").empty());
+}
+
+// Units that a folder cannot tell apart by name: the same call read in the same second, and
+// calls that make one file name. Each gets a file of its own, none replaced.
+TEST(Backups, EveryUnitOfOneNameAndSecondIsKept) {
+    std::string folder = temp_folder() + "/zuvcfg/backups";
+    Backups b{folder, "9.9"};
+    struct Unit {
+        const char* what;
+        ConfigState st;
+        const char* written;
+    };
+    const Unit units[] = {
+        {"the first", device("MODE JEX\nMYC N0ABC-7\nB 10\nBT one\n"),
+         "N0ABC-7-20261223-100100Z.cfg"},
+        {"the same call", device("MODE JEX\nMYC N0ABC-7\nB 20\nBT two\n"),
+         "N0ABC-7-20261223-100100Z-2.cfg"},
+        {"and another", device("MODE JEX\nMYC N0ABC-7\nB 30\nBT three\n"),
+         "N0ABC-7-20261223-100100Z-3.cfg"},
+        {"a call of /", device("MODE JEX\nMYC /\n"), "_-20261223-100100Z.cfg"},
+        {"a call of .", device("MODE JEX\nMYC .\n"), "_-20261223-100100Z-2.cfg"},
+        {"/ again, unchanged: the latest of its own call counts", device("MODE JEX\nMYC /\n"), ""},
+    };
+    for (const Unit& u : units) {
+        SCOPED_TRACE(u.what);
+        BackupResult r = backup_after_read(b, u.st, read_at(10, 1));
+        EXPECT_EQ(r.warning, "");
+        ASSERT_EQ(r.path, *u.written ? folder + "/" + u.written : "");
+        if (r.path.empty()) continue;
+        std::string text = read_text(r.path);
+        std::string mine = config_text(u.st, read_at(10, 1)).text;
+        EXPECT_EQ(text.substr(text.find("MODE")), mine.substr(mine.find("MODE")));
+        struct stat sb {};
+        ASSERT_EQ(stat(r.path.c_str(), &sb), 0);
+        EXPECT_EQ(sb.st_mode & 0777, 0600u) << "a backup is its owner's alone";
+    }
+    std::vector<BackupFile> listed = list_backups(folder);
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed[0].path, folder + "/N0ABC-7-20261223-100100Z-3.cfg") << "the latest first";
+    EXPECT_EQ(listed[2].path, folder + "/N0ABC-7-20261223-100100Z.cfg");
+    EXPECT_EQ(listed[3].call, "_");
+}
+
+// The units of a fleet back up from threads of their own, all in the same second.
+TEST(Backups, UnitsBackedUpAtOnceEachKeepTheirOwn) {
+    std::string folder = temp_folder() + "/zuvcfg/backups";
+    Backups b{folder, "9.9"};
+    constexpr int kUnits = 8;
+    std::vector<ConfigState> states;
+    for (int i = 0; i < kUnits; ++i)
+        states.push_back(device("MODE JEX\nB " + std::to_string(i + 1) + "\nBT unit\n"));
+    std::vector<BackupResult> results(kUnits);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kUnits; ++i)
+        threads.emplace_back(
+            [&, i] { results[i] = backup_after_read(b, states[i], read_at(9, 0)); });
+    for (std::thread& t : threads) t.join();
+    std::set<std::string> paths;
+    for (int i = 0; i < kUnits; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].warning, "");
+        ASSERT_FALSE(results[i].path.empty());
+        paths.insert(results[i].path);
+        EXPECT_NE(read_text(results[i].path).find("\nB " + std::to_string(i + 1) + "\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(paths.size(), static_cast<std::size_t>(kUnits));
+    EXPECT_EQ(list_backups(folder).size(), static_cast<std::size_t>(kUnits));
+}
+
+// A backups folder that is not the user's own gets nothing, and is left as it was.
+TEST(Backups, AFolderNotTheUsersOwnGetsNoBackupAndSaysWhy) {
+    std::string state = temp_folder();
+    std::string elsewhere = temp_folder();
+    std::ofstream(elsewhere + "/file") << "x";
+    ASSERT_EQ(chmod((elsewhere + "/file").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((state + "/zuvcfg").c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        std::string backups;  // made before the read: a link to it, or a folder of that mode
+        mode_t mode;
+        std::string warning;
+    };
+    const std::string folder = state + "/zuvcfg/backups";
+    const Case cases[] = {
+        {"a link to a folder", elsewhere, 0, "no backup: " + folder + " is a symbolic link"},
+        {"a link to a file", elsewhere + "/file", 0,
+         "no backup: " + folder + " is a symbolic link"},
+        {"writable by others", "", 0777,
+         "no backup: " + folder + " can be written by its group or others"},
+        {"ours, open to read: made private", "", 0755, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        if (!c.backups.empty()) {
+            ASSERT_EQ(symlink(c.backups.c_str(), folder.c_str()), 0);
+        } else {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        }
+        BackupResult r =
+            backup_after_read(Backups{folder, "9.9"}, device("MODE JEX\n"), read_at(10, 0));
+        EXPECT_EQ(r.warning, c.warning);
+        EXPECT_EQ(r.path.empty(), !c.warning.empty());
+    }
+    struct stat sb {};
+    ASSERT_EQ(stat(folder.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((state + "/zuvcfg").c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0700u) << "the program's folder above it too";
+    ASSERT_EQ(stat((elsewhere + "/file").c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0644u) << "a link's target keeps its mode";
+    EXPECT_EQ(list_backups(elsewhere).size(), 0u);
+}
+
+// The variables of the process for one test, given back after it.
+struct Env {
+    std::map<std::string, std::optional<std::string>> saved;
+    explicit Env(const std::map<std::string, const char*>& set) {
+        for (const auto& [name, value] : set) {
+            const char* old = std::getenv(name.c_str());
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+        }
+    }
+    ~Env() {
+        for (const auto& [name, value] : saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+};
+
+TEST(Backups, NoPlaceForThemIsToldOnceARun) {
+    Env env({{"XDG_STATE_HOME", nullptr}, {"LOCALAPPDATA", nullptr}, {"HOME", "relative"}});
+    Backups b = backups_of(Options{}, "1");
+    ASSERT_EQ(b.folder, "");
+    Backups copy = b;  // as each unit of a fleet has
+    ConfigState st = device("MODE ZUV\n");
+    EXPECT_EQ(backup_after_read(b, st, read_at(10, 0)).warning,
+              "no backup is kept: XDG_STATE_HOME and HOME are unset or not absolute paths");
+    EXPECT_EQ(backup_after_read(copy, st, read_at(10, 1)).warning, "");
+    EXPECT_EQ(backup_after_read(b, st, read_at(10, 2)).warning, "");
+    Options off;
+    off.no_backup = true;
+    EXPECT_EQ(backup_after_read(backups_of(off, "1"), st, read_at(10, 0)).warning, "")
+        << "--no-backup asked for none";
 }
 
 std::map<std::string, std::string> fake_env;
