@@ -52,8 +52,12 @@ TEST(Startup, BannerUsageAndSearchOfBothPorts) {
     EXPECT_EQ(c.fg, 11);
     EXPECT_EQ(c.bg, 4);
     t.send(" ");
-    ASSERT_TRUE(t.wait_text("cmd:", 5000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 5000)) << t.screen_text();
     EXPECT_FALSE(t.used_altscreen());
+    // the search ends on COM1: its reason stays below the prompt
+    EXPECT_EQ(t.row(t.cursor_row() + 1).substr(0, 56),
+              "cannot open /nonexistent/com1: No such file or directory")
+        << t.screen_text();
 }
 
 TEST(Startup, PortArgumentTwoOpensComTwoWithoutUsage) {
