@@ -190,6 +190,14 @@ std::vector<Case> ConsoleRun::run() {
     }));
     t_.send("\x15");  // Ctrl-U: the line empty again
     record(nullptr, con_.step([&] { return t_.fresh_prompt(); }));
+    // The beacon text needs a beacon interval; the text then takes two rows where it took
+    // one, and the rows below it move down.
+    type("B 30", nullptr);
+    enter(nullptr);
+    t_.send(paste + "\r");
+    record("a 128-character BT line and Enter, pasted", con_.step([&] {
+        return t_.fresh_prompt() && t_.screen_text().find("\"pasted text") != std::string::npos;
+    }));
     return cases_;
 }
 

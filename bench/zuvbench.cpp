@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         SimProcess com2({"--silent"});
-        return exchanges(wine_console(argv[2], *wine, com2), "<= 1.02") ? 0 : 1;
+        return exchanges(wine_console(argv[2], *wine, com2), "<= 1.01") ? 0 : 1;
     }
     if (argc > 1 && std::string(argv[1]) == "--fleet") {
         fleet();

@@ -8,6 +8,7 @@ namespace zuv {
 
 int16 COM_change(Session& s, int16 comport) {
     std::string why = open_port(s.link, comport);
+    s.port_status = why;
     s.con.discard_keys();
     send_attention(s.link);
     s.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
@@ -23,7 +24,7 @@ int16 COM_find(Session& s) {
     s.con.cputs("to select a COM port.\n\n\r");
     s.con.press_any_key("Press any key to continue ...  ");
     // The search ends on COM1, so that the port shown and the port open agree.
-    open_port(s.link, 1);
+    s.port_status = open_port(s.link, 1);
     return 1;
 }
 

@@ -9,11 +9,12 @@ namespace zuv {
 struct Session;
 
 // Opens comport and reads the device, telling the operator which port is being read and
-// why it could not be opened. 0 when the device answered, 1 when the default image was
-// loaded instead.
+// why it could not be opened; the reason stays in s.port_status for the screen that
+// follows. 0 when the device answered, 1 when the default image was loaded instead.
 int16 COM_change(Session& s, int16 comport);
 // The port to record as the one in use. With no device on either port it is 1, and COM1
-// is the port left open, once the operator has been told and has pressed a key.
+// is the port left open (with its reason in s.port_status), once the operator has been told
+// and has pressed a key.
 int16 COM_find(Session& s);
 
 // The message and key wait of what an edit left for the operator, if it left anything.

@@ -59,6 +59,7 @@ void Session::step() {
     display_config(con, ScreenInputs{st, comport, link.comm_failure, blink_opt}, &st.hardware);
     con.discard_keys();
     con.cputs("cmd:  ");
+    show_port_status();
     std::string text;
     try {
         text = con.read_line(kLineMax);
@@ -66,8 +67,21 @@ void Session::step() {
         Q_command(*this);
         return;
     }
+    port_status.clear();
     read_command_line(line, text);
     dispatch();
+}
+
+void Session::show_port_status() {
+    using platform::ScreenModel;
+    int col = con.screen().col(), row = con.wherey();
+    if (port_status.empty() || row >= ScreenModel::kRows) return;
+    // Up to the last cell but one: writing the last would scroll the screen.
+    std::size_t room =
+        static_cast<std::size_t>((ScreenModel::kRows - row) * ScreenModel::kCols - 1);
+    con.gotoxy(1, row + 1);
+    con.put_glyphs(std::string_view(port_status).substr(0, room));
+    con.gotoxy(col, row);
 }
 
 void Session::run() {

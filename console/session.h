@@ -29,6 +29,9 @@ struct Session {
     int16 blink_opt = 0;
     int16 gps_opt = 0;
     std::string name;  // the program's own name, without directory or extension
+    // Why the port could not be opened: shown below the prompt until the next command, as
+    // the screen itself says only that the link failed. Empty when it opened.
+    std::string port_status;
 
     Transfer transfer() { return Transfer{link, st, con}; }
 
@@ -43,6 +46,8 @@ struct Session {
     void dispatch();
     // The message of an unrecognised command and its key wait.
     void unrecognized();
+    // port_status on the rows below the prompt, as far as the screen goes; the cursor stays.
+    void show_port_status();
 
     // Automatic backups, after each read that got the device's configuration. The screen
     // is the operator's, so a backup that cannot be written is only noted here and told

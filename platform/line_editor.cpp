@@ -6,10 +6,17 @@ namespace platform {
 namespace {
 
 constexpr int kCtrlA = 0x01, kCtrlD = 0x04, kCtrlE = 0x05, kBackspace = 0x08, kTab = 0x09,
-              kLineFeed = 0x0A, kCtrlU = 0x15, kDel = 0x7F;
+              kLineFeed = 0x0A, kCtrlK = 0x0B, kCtrlU = 0x15, kCtrlW = 0x17, kDel = 0x7F;
 
 bool is_blank(const std::string& s) {
     return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Where the word before pos starts, the blanks after it included, as a shell's Ctrl-W takes it.
+std::size_t word_start(const std::string& s, std::size_t pos) {
+    while (pos > 0 && s[pos - 1] == ' ') --pos;
+    while (pos > 0 && s[pos - 1] != ' ') --pos;
+    return pos;
 }
 
 bool printable(int key) {
@@ -118,6 +125,15 @@ LineEditor::Result LineEditor::handle(ScreenModel& screen, int key) {
             buf_.erase(0, cursor_);
             cursor_ = 0;
             break;
+        case kCtrlK:
+            buf_.erase(cursor_);
+            break;
+        case kCtrlW: {
+            std::size_t from = word_start(buf_, cursor_);
+            buf_.erase(from, cursor_ - from);
+            cursor_ = from;
+            break;
+        }
         case kKeyUp:
             recall(screen, -1);
             return Result::kEditing;

@@ -1,10 +1,12 @@
 #pragma once
 // The operator's input line: echoed into the screen model where the cursor stood when the
-// read began, editable with Left, Right, Home, End, Backspace, Delete and Ctrl-U, with Up and
-// Down recalling earlier lines. Reads in the manner of the scan format " %[^\n]": Enter on a
-// blank line moves to the next row and reading goes on there, with no new prompt; leading
-// blanks are dropped from the line handed back. Ctrl-D ends the line and the input when the
-// line is empty (kEndOfInput), and deletes under the cursor otherwise.
+// read began, editable as in a shell: Left, Right, Home and End (Ctrl-A, Ctrl-E), Backspace,
+// Delete, Ctrl-U and Ctrl-K (delete to the start and to the end), Ctrl-W (the word before
+// the cursor), with Up and Down recalling earlier lines. Reads in the manner of the scan
+// format " %[^\n]": Enter on a blank line moves to the next row and reading goes on there,
+// with no new prompt; leading blanks are dropped from the line handed back. Ctrl-D ends the
+// line and the input when the line is empty (kEndOfInput), and deletes under the cursor
+// otherwise.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -7,14 +7,17 @@
 //
 // Each frame takes the fewest bytes it can find: the cheapest cursor motion the description
 // offers, or the cells in between written again when that is shorter; a run of one glyph as
-// repeat, blanks to the end of a row as clear to end of line; an attribute sent only where it
-// changes, and only the part of it that changes. Erasing fills in the current background only
+// repeat, blanks to the end of a row as clear to end of line; rows that moved up or down
+// (a text that grew by a row) moved by deleting or inserting lines, where that is shorter
+// than drawing them again; an attribute sent only where it changes, and only the part of it
+// that changes. Erasing fills in the current background only
 // on a terminal with background colour erase; elsewhere the renderer erases only where the
 // terminal's own colours are wanted. A screen the renderer does not know (the first one, or
 // after a resize) is cleared first, in the colours of most of its blanks where that is possible.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@ struct Pen {
 struct TermCaps {
     std::string cup, sgr0, setaf, setab, blink, bold, clear, civis, cnorm, el;
     std::string cr, home, hpa, vpa, cuf, cuf1, cub, cub1, cud, cud1, cuu, cuu1, ech, rep;
+    std::string il, il1, dl, dl1;
     int colors = 8;
     bool auto_margin = true;
     bool eat_newline = true;
@@ -96,6 +100,21 @@ class Renderer {
         std::array<std::string, ScreenModel::kRows + 1> vpa, cud, cuu;
     };
     static constexpr int kPending = ScreenModel::kCols + 1;  // past the last column, not wrapped
+    static constexpr int kMaxShift = 4;                      // rows moved by one line operation
+    // Lines inserted (by > 0: the rows from `at` on move down) or deleted (by < 0: the rows
+    // below move up to `at`).
+    struct Shift {
+        int at = 0, by = 0;
+    };
+    // What the terminal shows and where its cursor and pen are: a frame drawn one way can be
+    // set against the same frame drawn another.
+    struct State {
+        std::array<Shown, ScreenModel::kCols * ScreenModel::kRows> shown;
+        std::array<Cell, ScreenModel::kCols * ScreenModel::kRows> drawn;
+        std::array<bool, ScreenModel::kRows> synced;
+        std::optional<Pen> pen;
+        int row, col;
+    };
 
     Shown want(const Cell& c) const { return Shown{c.ch, looks_[c.attr]}; }
     Pen pen(const Shown& s) const { return pens_[s.look]; }
@@ -113,6 +132,18 @@ class Renderer {
     int blank_tail(const ScreenModel& model, int row) const;
 
     void start_over(std::string& out, const ScreenModel& model);
+    Shown fill_blank(const ScreenModel& model);
+    void draw_all(std::string& out, const ScreenModel& model);
+    using RowKey = std::uint64_t;  // a row's cells as a hash
+    static RowKey row_key(std::span<const Shown> cells);
+    struct RowKeys;
+    RowKeys row_keys(const ScreenModel& model);
+    int gain(const RowKeys& k, Shift s) const;
+    int rows_changed(const ScreenModel& model) const;
+    std::optional<Shift> row_shift(const ScreenModel& model);
+    void shift_rows(std::string& out, Shift s, Shown fill);
+    State state() const { return State{shown_, drawn_, synced_, pen_, term_row_, term_col_}; }
+    void restore(const State& s);
     void draw_row(std::string& out, const ScreenModel& model, int row);
     bool erase_tail(std::string& out, const ScreenModel& model, int row, int col);
     int put_run(std::string& out, const ScreenModel& model, int row, int col);
@@ -139,6 +170,7 @@ class Renderer {
     std::optional<Pen> pen_;
     int term_row_ = 0, term_col_ = 0;    // 0: not known; kPending: after the last column
     int rows_ = ScreenModel::kRows;      // the window of the last frame: its height
+    bool below_ = false;                 // the terminal has rows below the window
     int top_ = 1;                        // and the model row at its top
     int tail_ = ScreenModel::kCols + 1;  // of the row being drawn: where its blank end starts
 };

@@ -37,6 +37,11 @@ TEST(KeyDecoder, SequencesAndText) {
         {"UTF-8 in code page 437", "\xc3\xa9\xc3\x87\xe2\x94\x80", {0x82, 0x80, 0xC4}},
         {"UTF-8 outside it", "\xe2\x82\xac", {'?'}},
         {"broken UTF-8", "\xc3x", {'?', 'x'}},
+        // The line editor's control keys come as their bytes: Ctrl-A, Ctrl-E, Ctrl-K,
+        // Ctrl-U, Ctrl-W, Ctrl-D, Backspace (DEL and BS), Tab.
+        {"control keys",
+         "\x01\x05\x0b\x15\x17\x04\x7f\x08\t",
+         {0x01, 0x05, 0x0B, 0x15, 0x17, 0x04, 0x7F, 0x08, '\t'}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +82,8 @@ Typed type(const std::vector<int>& keys, std::vector<std::string>* history = nul
     return t;
 }
 
+constexpr int kCtrlA = 0x01, kCtrlE = 0x05, kCtrlK = 0x0B, kCtrlW = 0x17;
+
 std::vector<int> keys_of(const std::string& s) {
     return std::vector<int>(s.begin(), s.end());
 }
@@ -95,12 +102,54 @@ TEST(LineEditor, Editing) {
         {"leading blanks dropped", keys_of("   B 1\r"), "B 1"},
         {"tab is a blank", keys_of("B\t7\r"), "B 7"},
         {"control keys ignored", {'B', 0x07, 0x1B, '\r'}, "B"},
+        {"ctrl-a and ctrl-e", {'3', kCtrlA, 'B', ' ', kCtrlE, '0', '\r'}, "B 30"},
+        // Ctrl-K: from the cursor to the end
+        {"ctrl-k deletes to the end",
+         {'B', ' ', '3', '0', 'x', 'y', kKeyLeft, kKeyLeft, kCtrlK, '\r'},
+         "B 30"},
+        {"ctrl-k at the end keeps the line", {'B', ' ', '1', kCtrlK, '\r'}, "B 1"},
+        {"ctrl-k at the start empties it", {'x', 'y', kCtrlA, kCtrlK, 'B', '\r'}, "B"},
+        // Ctrl-W: the word before the cursor, and the blanks between it and the cursor
+        {"ctrl-w deletes the last word", {'B', ' ', '3', ' ', 'x', 'y', kCtrlW, '\r'}, "B 3 "},
+        {"ctrl-w takes the blanks after the word",
+         {'B', ' ', '3', ' ', 'x', ' ', ' ', kCtrlW, kCtrlW, '\r'},
+         "B "},
+        {"ctrl-w keeps what follows the cursor",
+         {'B', ' ', 'x', 'x', '3', '0', kKeyLeft, kKeyLeft, kCtrlW, '\r'},
+         "B 30"},
+        {"ctrl-w at the start does nothing", {'B', kCtrlA, kCtrlW, '\r'}, "B"},
+        {"ctrl-w deletes a word of one letter", {'B', ' ', '4', kCtrlW, '5', '\r'}, "B 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Typed t = type(c.keys);
         EXPECT_EQ(t.result, LineEditor::Result::kDone);
         EXPECT_EQ(t.line, c.line);
+    }
+}
+
+// What is deleted leaves the echo too, and the cursor stands where the line was cut.
+TEST(LineEditor, DeletionsAreEchoed) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::string row;
+        int col;
+    } cases[] = {
+        {"ctrl-k", {'B', ' ', '3', '0', 'x', 'y', kKeyLeft, kKeyLeft, kCtrlK}, "cmd:  B 30   ", 11},
+        {"ctrl-w at the end", {'B', ' ', '3', ' ', 'x', 'y', kCtrlW}, "cmd:  B 3    ", 11},
+        {"ctrl-w in the middle",
+         {'B', ' ', 'x', 'x', '3', '0', kKeyLeft, kKeyLeft, kCtrlW},
+         "cmd:  B 30   ",
+         9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Typed t = type(c.keys);
+        EXPECT_EQ(t.result, LineEditor::Result::kEditing);
+        EXPECT_EQ(t.screen.row_text(1).substr(0, c.row.size()), c.row);
+        EXPECT_EQ(t.screen.col(), c.col);
+        EXPECT_EQ(t.screen.row(), 1);
     }
 }
 

@@ -220,14 +220,93 @@ e2e::CellView expected(const Cell& c, const TermCaps& caps, bool utf8) {
     return v;
 }
 
-// One random change of the model: text, a run of one glyph, blanks, a clear, a scroll.
+// Rows of text that move down or up (a text above them grew or shrank by rows) move on the
+// terminal by inserting or deleting lines above them, and only the text that changed is
+// sent; a terminal without the operation gets the rows drawn again.
+TEST(Renderer, RowsThatMoveAreMovedByLines) {
+    struct Case {
+        const char* name;
+        const char* term;
+        int rows;  // of the terminal
+        int by;    // rows the text moves down (up when negative)
+        const char* op;
+        std::size_t at_most;  // bytes
+    } cases[] = {
+        {"down one", "xterm-256color", 25, 1, "\x1b[L", 40},
+        {"down three", "xterm-256color", 25, 3, "\x1b[3L", 40},
+        {"up two", "xterm-256color", 25, -2, "\x1b[2M", 40},
+        // without bce the inserted line is in the terminal's colours and is filled in blue
+        {"down one, no bce", "tmux-256color", 25, 1, "\x1b[L", 120},
+        // below the screen a larger terminal shows nothing of it: the line inserted pushes a
+        // blank row off the screen
+        {"down one, taller terminal", "xterm-256color", 30, 1, "\x1b[L", 40},
+        {"no such operation", "vt100", 25, 1, nullptr, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto caps = TermCaps::load(c.term);
+        ASSERT_TRUE(caps.has_value());
+        Renderer r(*caps, true);
+        ScreenModel m;
+        m.set_attr(0x1E);
+        m.clear();
+        auto rows_from = [&](int first) {
+            for (int i = 0; i < 12; ++i) {
+                m.gotoxy(1, first + i);
+                m.write_text("row " + std::to_string(i) + " of the screen, with some words in it");
+            }
+        };
+        rows_from(8);
+        m.gotoxy(1, 1);
+        e2e::VtScreen vt(c.rows, 80, caps->bce);
+        vt.feed(r.frame(m, c.rows));
+        m.clear();
+        rows_from(8 + c.by);
+        m.gotoxy(1, 1);
+        std::string out = r.frame(m, c.rows);
+        vt.feed(out);
+        if (c.op)
+            EXPECT_NE(out.find(c.op), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("\x1b[L"), std::string::npos) << out;
+        EXPECT_LE(out.size(), c.at_most) << out;
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) {
+                e2e::CellView want = expected(m.cell(col, row), *caps, true);
+                e2e::CellView got = vt.cell(row, col);
+                ASSERT_TRUE(got.ch == want.ch && got.fg == want.fg && got.bg == want.bg)
+                    << "row " << row << " col " << col;
+            }
+        for (int row = 26; row <= c.rows; ++row) EXPECT_EQ(vt.row(row), std::string(80, ' '));
+    }
+}
+
+// Copies count rows of the model from row `from` to row `to`, cell by cell, as a screen
+// drawn again with a row more or less above them has them.
+void move_rows(ScreenModel& m, int from, int to, int count) {
+    std::vector<Cell> cells;
+    for (int row = from; row < from + count; ++row)
+        for (int col = 1; col <= ScreenModel::kCols; ++col) cells.push_back(m.cell(col, row));
+    std::uint8_t attr = m.attr();
+    m.gotoxy(1, to);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        m.gotoxy(static_cast<int>(i % ScreenModel::kCols) + 1,
+                 to + static_cast<int>(i / ScreenModel::kCols));
+        m.set_attr(cells[i].attr);
+        m.put_glyph(cells[i].ch);
+    }
+    m.set_attr(attr);
+}
+
+// One random change of the model: text, a run of one glyph, blanks, a clear, a scroll, rows
+// moved up or down.
 void scramble(ScreenModel& m, std::mt19937& rng) {
     static constexpr std::uint8_t kAttrs[] = {0x1E, 0x1E, 0x1E, 0x17, 0x9E, 0x07, 0x1F, 0x4E, 0x70};
     static constexpr std::uint8_t kGlyphs[] = {'a', 'Z', '0', ' ', ' ', '=', 0xC4, 0xB3, 0xF3, '-'};
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     m.set_attr(pick(8) ? kAttrs[pick(9)] : static_cast<std::uint8_t>(rng()));
     m.gotoxy(1 + pick(80), 1 + pick(25));
-    switch (pick(7)) {
+    switch (pick(8)) {
         case 0:
         case 1:
             for (int i = pick(12); i >= 0; --i) m.put_glyph(kGlyphs[pick(10)]);
@@ -246,6 +325,13 @@ void scramble(ScreenModel& m, std::mt19937& rng) {
             m.gotoxy(1 + pick(80), 25);
             m.write_text("end\n\r");
             break;
+        case 6: {
+            int by = 1 + pick(5), from = 1 + pick(20);
+            int to = pick(2) ? from + by : std::max(1, from - by);
+            int count = std::min(1 + pick(20), 25 - std::max(from, to));  // clear of the last cell
+            move_rows(m, from, to, count);
+            break;
+        }
         default:
             m.gotoxy(78, 25);
             m.write_glyphs("xyz");  // the bottom-right cell, then a scroll

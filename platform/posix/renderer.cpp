@@ -106,6 +106,10 @@ std::optional<TermCaps> TermCaps::load(const char* term) {
     c.cuu1 = cap("cuu1");
     c.ech = cap("ech");
     c.rep = cap("rep");
+    c.il = cap("il");
+    c.il1 = cap("il1");
+    c.dl = cap("dl");
+    c.dl1 = cap("dl1");
     c.colors = tigetnum("colors");
     c.auto_margin = tigetflag("am") > 0;
     c.eat_newline = tigetflag("xenl") > 0;
@@ -236,6 +240,15 @@ void Renderer::start_over(std::string& out, const ScreenModel& model) {
         return;
     }
     // Cleared in the pen of most blanks, so that they need not be sent.
+    Shown fill = fill_blank(model);
+    set_pen(out, pen(fill));
+    put(out, caps_.clear);
+    shown_.fill(fill);
+    term_row_ = term_col_ = 1;
+}
+
+// The blank an erase gives in the pen of most of the model's blanks, where one can.
+Renderer::Shown Renderer::fill_blank(const ScreenModel& model) {
     std::array<int, 256> blanks{};
     for (int row = 1; row <= rows_; ++row)
         for (int col = 1; col <= ScreenModel::kCols; ++col) {
@@ -243,25 +256,172 @@ void Renderer::start_over(std::string& out, const ScreenModel& model) {
             if (c.ch == ' ' && erasable(pens_[looks_[c.attr]])) ++blanks[c.attr];
         }
     auto most = std::max_element(blanks.begin(), blanks.end());
-    Shown fill{
+    return Shown{
         ' ', *most > 0 ? looks_[static_cast<std::size_t>(most - blanks.begin())] : look_of(Pen{})};
-    set_pen(out, pen(fill));
-    put(out, caps_.clear);
-    shown_.fill(fill);
-    term_row_ = term_col_ = 1;
 }
 
 std::string Renderer::frame(const ScreenModel& model, int rows) {
+    below_ = rows > ScreenModel::kRows;
     rows = std::min(rows, ScreenModel::kRows);
     if (rows != rows_) known_ = false;
     rows_ = rows;
     top_ = window_top(model, rows);
     std::string out;
-    if (!known_) start_over(out, model);
+    std::optional<Shift> shift;
+    if (!known_)
+        start_over(out, model);
+    else
+        shift = row_shift(model);
     known_ = true;
-    for (int row = 1; row <= rows; ++row) draw_row(out, model, row);
-    move_to(out, model.row() - top_ + 1, model.col());
+    if (!shift) {
+        draw_all(out, model);
+        return out;
+    }
+    // Drawn both ways; the rows moved only where that comes out shorter.
+    State before = state();
+    draw_all(out, model);
+    State drawn = state();
+    restore(before);
+    std::string moved;
+    shift_rows(moved, *shift, fill_blank(model));
+    draw_all(moved, model);
+    if (moved.size() < out.size()) return moved;
+    restore(drawn);
     return out;
+}
+
+void Renderer::draw_all(std::string& out, const ScreenModel& model) {
+    for (int row = 1; row <= rows_; ++row) draw_row(out, model, row);
+    move_to(out, model.row() - top_ + 1, model.col());
+}
+
+void Renderer::restore(const State& s) {
+    shown_ = s.shown;
+    drawn_ = s.drawn;
+    synced_ = s.synced;
+    pen_ = s.pen;
+    term_row_ = s.row;
+    term_col_ = s.col;
+}
+
+Renderer::RowKey Renderer::row_key(std::span<const Shown> cells) {
+    RowKey h = 14695981039346656037ULL;  // FNV-1a
+    for (const Shown& c : cells)
+        h = (h ^ (c.ch | static_cast<RowKey>(c.look) << 8)) * 1099511628211ULL;
+    return h;
+}
+
+// Rows as keys, so that rows compare cheaply: what the terminal shows, what the model
+// holds, and a blank row of the fill.
+struct Renderer::RowKeys {
+    std::array<RowKey, ScreenModel::kRows + 1> have{}, want{};  // by row from 1
+    RowKey fill = 0;
+};
+
+Renderer::RowKeys Renderer::row_keys(const ScreenModel& model) {
+    RowKeys k;
+    std::array<Shown, ScreenModel::kCols> cells{};
+    for (int row = 1; row <= rows_; ++row) {
+        for (int col = 1; col <= ScreenModel::kCols; ++col)
+            cells[static_cast<std::size_t>(col - 1)] = want(model_cell(model, row, col));
+        k.want[static_cast<std::size_t>(row)] = row_key(cells);
+        k.have[static_cast<std::size_t>(row)] =
+            row_key(std::span(&shown(row, 1), ScreenModel::kCols));
+    }
+    cells.fill(fill_blank(model));
+    k.fill = row_key(cells);
+    return k;
+}
+
+// How many more rows show what the model holds after s than before; below zero where s
+// would push a row with something on it below the window of a larger terminal.
+int Renderer::gain(const RowKeys& k, Shift s) const {
+    auto at = [](const auto& keys, int row) { return keys[static_cast<std::size_t>(row)]; };
+    for (int row = rows_ - s.by + 1; below_ && s.by > 0 && row <= rows_; ++row)
+        if (at(k.have, row) != k.fill) return -1;
+    // What a row shows after s; nullopt where nothing known comes in from below.
+    auto after = [&](int row) -> std::optional<RowKey> {
+        if (row < s.at) return at(k.have, row);
+        if (s.by > 0) return row < s.at + s.by ? k.fill : at(k.have, row - s.by);
+        if (row <= rows_ + s.by) return at(k.have, row - s.by);
+        return below_ ? std::nullopt : std::optional<RowKey>(k.fill);
+    };
+    int gain = 0;
+    for (int row = s.at; row <= rows_; ++row)
+        gain += (after(row) == at(k.want, row)) - (at(k.have, row) == at(k.want, row));
+    return gain;
+}
+
+// The rows that differ from what was drawn last; a key typed changes one.
+int Renderer::rows_changed(const ScreenModel& model) const {
+    int n = 0;
+    for (int row = 1; row <= rows_; ++row) {
+        const Cell* cells = &model_cell(model, row, 1);
+        n += !synced_[static_cast<std::size_t>(row - 1)] ||
+             !std::equal(cells, cells + ScreenModel::kCols,
+                         &drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kCols)]);
+    }
+    return n;
+}
+
+// The one line operation after which most rows show what the model holds, when it puts at
+// least two more rows in place; the frame then tells whether it is also shorter.
+std::optional<Renderer::Shift> Renderer::row_shift(const ScreenModel& model) {
+    bool insert = !caps_.il.empty() || !caps_.il1.empty();
+    bool remove = !caps_.dl.empty() || !caps_.dl1.empty();
+    if ((!insert && !remove) || rows_changed(model) < 2) return std::nullopt;
+    RowKeys keys = row_keys(model);
+    std::optional<Shift> best;
+    int best_gain = 1;
+    for (int by = -kMaxShift; by <= kMaxShift; ++by) {
+        if (by == 0 || (by > 0 && !insert) || (by < 0 && !remove)) continue;
+        for (int first = 1; first + std::abs(by) <= rows_; ++first) {
+            int g = gain(keys, Shift{first, by});
+            if (g <= best_gain) continue;
+            best_gain = g;
+            best = Shift{first, by};
+        }
+    }
+    return best;
+}
+
+// Inserts or deletes the lines of s, the new ones blank in fill; what the terminal shows moves
+// with them. The cursor's column is not known after it.
+void Renderer::shift_rows(std::string& out, Shift s, Shown fill) {
+    // Any column of the row will do: a row address alone keeps the column.
+    std::string there = motion(s.at, 1);
+    bool keep_col = term_row_ >= 1 && term_col_ >= 1 && term_col_ <= ScreenModel::kCols &&
+                    !go_.vpa[s.at].empty() && go_.vpa[s.at].size() < there.size();
+    out += keep_col ? go_.vpa[s.at] : there;
+    term_row_ = s.at;
+    set_pen(out, pen(fill));
+    int n = std::abs(s.by);
+    const std::string& one = s.by > 0 ? caps_.il1 : caps_.dl1;
+    const std::string& many = s.by > 0 ? caps_.il : caps_.dl;
+    if (n > 1 && !many.empty()) {
+        out += param(many, n);
+    } else {
+        for (int i = 0; i < n; ++i) out += one.empty() ? param(many, 1) : sent(one);
+    }
+    term_col_ = 0;
+    constexpr int kCols = ScreenModel::kCols;
+    auto move_row = [&](int to, int from) {
+        std::copy_n(&shown(from, 1), kCols, &shown(to, 1));
+        std::copy_n(&drawn_[static_cast<std::size_t>((from - 1) * kCols)], kCols,
+                    &drawn_[static_cast<std::size_t>((to - 1) * kCols)]);
+        synced_[static_cast<std::size_t>(to - 1)] = synced_[static_cast<std::size_t>(from - 1)];
+    };
+    auto blank_row = [&](int row, Shown cell) {
+        std::fill_n(&shown(row, 1), kCols, cell);
+        synced_[static_cast<std::size_t>(row - 1)] = false;
+    };
+    if (s.by > 0) {
+        for (int row = rows_; row >= s.at + n; --row) move_row(row, row - n);
+        for (int row = s.at; row < s.at + n; ++row) blank_row(row, fill);
+    } else {
+        for (int row = s.at; row <= rows_ - n; ++row) move_row(row, row + n);
+        for (int row = rows_ - n + 1; row <= rows_; ++row) blank_row(row, below_ ? Shown{} : fill);
+    }
 }
 
 void Renderer::draw_row(std::string& out, const ScreenModel& model, int row) {

@@ -5,6 +5,7 @@
 #include <mmsystem.h>  // needs windows.h before it
 // clang-format on
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -108,16 +109,30 @@ int wait_any(const HANDLE* handles, int count, long long deadline_us) {
 
 }  // namespace win
 
+namespace {
+
+// Wine's timers end a wait 0.5 to 1.5 ms late, which a device wait of 201 ms cannot afford:
+// the timer wakes this much before the deadline, and the rest is yielded away.
+constexpr long long kSpinUs = 1000;
+
+void yield_until_us(long long deadline_us) {
+    while (monotonic_us() < deadline_us) SwitchToThread();
+}
+
+}  // namespace
+
 bool sleep_until_us(long long deadline_us) {
     HANDLE wake = win::wake_event();
-    int which = win::wait_any(&wake, 1, deadline_us);
+    long long wake_us = std::max(deadline_us - kSpinUs, 0LL);  // -1 would be no deadline
+    int which = win::wait_any(&wake, 1, wake_us);
     if (which == 0) {
         // The control handler has recorded what came; this wait has seen it.
         ResetEvent(wake);
         return false;
     }
     // No wait to be had: sleep on in ticks rather than spin.
-    while (which == -2 && monotonic_us() < deadline_us) Sleep(1);
+    while (which == -2 && monotonic_us() < wake_us) Sleep(1);
+    yield_until_us(deadline_us);
     return true;
 }
 

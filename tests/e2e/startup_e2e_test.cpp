@@ -52,8 +52,12 @@ TEST(Startup, BannerUsageAndSearchOfBothPorts) {
     EXPECT_EQ(c.fg, 11);
     EXPECT_EQ(c.bg, 4);
     t.send(" ");
-    ASSERT_TRUE(t.wait_text("cmd:", 5000)) << t.screen_text();
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 5000)) << t.screen_text();
     EXPECT_FALSE(t.used_altscreen());
+    // the search ends on COM1: its reason stays below the prompt
+    EXPECT_EQ(t.row(t.cursor_row() + 1).substr(0, 56),
+              "cannot open /nonexistent/com1: No such file or directory")
+        << t.screen_text();
 }
 
 TEST(Startup, PortArgumentTwoOpensComTwoWithoutUsage) {
@@ -63,6 +67,41 @@ TEST(Startup, PortArgumentTwoOpensComTwoWithoutUsage) {
     ASSERT_TRUE(t.wait_text("cmd:", 5000));
     EXPECT_EQ(t.screen_text().find("Usage:"), std::string::npos);
     EXPECT_EQ(t.output().find("from COM1"), std::string::npos);
+}
+
+// The screen says only "Comm Link FAILURE"; the reason stays on the row below the prompt
+// until the next command, and comes again with the next port that fails.
+TEST(Startup, TheReasonAPortFailedStaysBelowThePrompt) {
+    Terminal t({zuvcfg_path(), "--com1", "/nonexistent", "--com2", "/nonexistent/com2", "1"});
+    ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); })) << t.screen_text();
+    t.settle();
+    EXPECT_NE(t.row(1).find("Comm Link FAILURE"), std::string::npos) << t.screen_text();
+    const int prompt = t.cursor_row();
+    ASSERT_LT(prompt, 25);
+    const std::string reason = "cannot open /nonexistent: No such file or directory";
+    EXPECT_EQ(t.row(prompt + 1), reason + std::string(80 - reason.size(), ' '));
+    EXPECT_EQ(t.cell(prompt + 1, 1).fg, 11);  // in the normal attribute
+    EXPECT_EQ(t.cell(prompt + 1, 1).bg, 4);
+    EXPECT_EQ(t.cursor_col(), 7);
+    // typing does not take it away; the command does
+    t.send("B 3");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(prompt).substr(0, 9) == "cmd:  B 3"; }));
+    EXPECT_EQ(t.row(prompt + 1).substr(0, reason.size()), reason);
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([&] {
+        return t.fresh_prompt() && t.screen_text().find("cannot open") == std::string::npos;
+    })) << t.screen_text();
+    t.settle();
+    EXPECT_EQ(t.screen_text().find("cannot open"), std::string::npos) << t.screen_text();
+    // COM 2 fails to open too: its own reason
+    t.send("COM 2\r");
+    ASSERT_TRUE(t.wait_until(
+        [&] {
+            return t.fresh_prompt() &&
+                   t.row(t.cursor_row() + 1).find("cannot open /nonexistent/com2: ") == 0;
+        },
+        8000))
+        << t.screen_text();
 }
 
 TEST(Startup, BadPortArgumentsSearch) {
@@ -115,6 +154,15 @@ TEST(CommandLoop, LineEditingKeys) {
     t.send("\x1b[F\x15");
     ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 10) == "cmd:      "; }))
         << t.row(row);
+    // Ctrl-W takes the last word; Ctrl-A, Right and Ctrl-K all after "B"
+    t.send("B 3 junk\x17");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 12) == "cmd:  B 3   "; }))
+        << t.row(row);
+    t.send("\x01\x1b[C\x0b");
+    ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 12) == "cmd:  B     "; }))
+        << t.row(row);
+    EXPECT_EQ(t.cursor_col(), 8);
+    t.send("\x15");
     // a typed é (UTF-8) shows as its own glyph
     t.send("\xc3\xa9");
     ASSERT_TRUE(t.wait_until([&] { return t.row(row).substr(0, 8) == "cmd:  \xc3\xa9"; }))

@@ -129,6 +129,15 @@ void step(Side& lin, Side& win, const std::string& keys, const std::string& unti
         lin, win, [&](const Side& s) { return answered(s, keys, until); }, kStepMs);
 }
 
+// The three cells of the beacon interval's value.
+std::u32string beacon_value(const Terminal& t) {
+    for (int r = 1; r <= 25; ++r) {
+        if (t.row(r).find("Beacon [n]") == std::string::npos) continue;
+        return {t.cell(r, 35).ch, t.cell(r, 36).ch, t.cell(r, 37).ch};
+    }
+    return {};
+}
+
 TEST_P(WindowsConsole, SessionMatchesLinuxCellByCell) {
     Side lin(GetParam(), 1), win(GetParam(), 1);
     const std::string eeprom_found = win.device.eeprom_text();
@@ -143,6 +152,13 @@ TEST_P(WindowsConsole, SessionMatchesLinuxCellByCell) {
     step(lin, win, "H B\r", "Press any key to continue");
     step(lin, win, "k");
     step(lin, win, "MYC N0ABC-9\r");
+    // Line editing through wine's console: Ctrl-W twice, Ctrl-A, then Ctrl-K from the middle
+    // and Ctrl-E, which leave "B 45". Keys go one byte at a time, so no escape sequences.
+    step(lin, win,
+         "9 40 7 7\x17\x17\x01"
+         "B \x0b"
+         "45\x05\r");
+    EXPECT_EQ(beacon_value(*win.t), U"45 ") << win.t->screen_text();
     step(lin, win, "Q\r", "Download prior to quitting?");
     for (Side* s : {&lin, &win}) {
         s->t->send("n\r");

@@ -1,5 +1,5 @@
-// The Windows clock: waits end on time to about a millisecond, on the counter's clock, and
-// the wake event ends a sleep early once.
+// The Windows clock: waits end on their time to a fraction of a millisecond, on the counter's
+// clock, and the wake event ends a sleep early once.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +28,15 @@ struct Lateness {
     }
 };
 
+// A device wait of 201 ms must end within 1 % of its time, so the median lateness is held to
+// a fraction of that: under wine the timer alone ends waits 0.5 to 1.5 ms late.
 void expect_on_time(const Lateness& l) {
     EXPECT_GE(l.earliest(), 0);
-    EXPECT_LE(l.median(), 2000);
+    EXPECT_LE(l.median(), 300);
     EXPECT_LE(l.worst(), 10000);
 }
 
-TEST(WindowsClock, DelayEndsWithinTwoMillisecondsOfItsTime) {
+TEST(WindowsClock, DelayEndsOnItsTime) {
     platform::SteadyClock clock;
     Lateness l;
     // Lengths that fall at different points of a tick, one after another.
@@ -46,7 +48,7 @@ TEST(WindowsClock, DelayEndsWithinTwoMillisecondsOfItsTime) {
     expect_on_time(l);
 }
 
-TEST(WindowsClock, SleepEndsWithinTwoMillisecondsOfItsDeadline) {
+TEST(WindowsClock, SleepEndsOnItsDeadline) {
     Lateness l;
     // Deadlines off the millisecond grid too: 20.3 ms, 50.75 ms, ...
     for (long long wait_us : {20300LL, 50750LL, 1000LL, 301000LL, 7400LL, 3300LL, 12100LL}) {

@@ -129,6 +129,13 @@ TEST(KeyOf, KeysOfTheLineEditorAndCodePage437) {
         {key(VK_ESCAPE, 0x1B), {0x1B, 1}},
         {key('A', L'a'), {'a', 1}},
         {key('D', 0x04), {0x04, 1}},  // Ctrl-D
+        // The line editor's other control keys: Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U, Ctrl-W, Tab
+        {key('A', 0x01), {0x01, 1}},
+        {key('E', 0x05), {0x05, 1}},
+        {key('K', 0x0B), {0x0B, 1}},
+        {key('U', 0x15), {0x15, 1}},
+        {key('W', 0x17), {0x17, 1}},
+        {key(VK_TAB, L'\t'), {'\t', 1}},
         {key('C', 0x03), {kCtrlC, 1}},
         {key(VK_DECIMAL, L'.'), {'.', 1}},
         {key(0, 0x00E9), {0x82, 1}},  // é
