@@ -43,8 +43,10 @@ class MonitorLines {
 };
 
 // Watches the open port until a stop signal, the end of standard input (when it is not a
-// terminal) or the loss of the device; with reset, the reset message goes first. Lines go
-// to out, notes to err. Returns the exit status.
+// terminal), the loss of the device (status 1) or a line that out does not take: a reader
+// of a pipe that is gone ends it with 0, any other failure with 2, told by the caller from
+// out's error state. With reset, the reset message goes first. Lines go to out, notes to err.
+// Returns the exit status.
 int run_monitor(SerialDriver& port, bool reset, std::FILE* out, std::FILE* err,
                 const std::string& name);
 

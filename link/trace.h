@@ -1,8 +1,10 @@
 #pragma once
 // The line trace of --trace FILE: every byte sent and received, with the time of day to the
 // millisecond, the direction, hex and printable form, and the name of each message sent.
-// With no trace the driver holds a null pointer and does nothing more.
+// With no trace the driver holds a null pointer and does nothing more. Drivers on several
+// threads may share one trace.
 #include <cstdio>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -25,6 +27,7 @@ class Trace {
     void line(const char* dir, const char* port, const std::string& name,
               std::span<const byte> bytes);
     std::FILE* file_ = nullptr;
+    std::mutex mutex_;
 };
 
 }  // namespace zuv
