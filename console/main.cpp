@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -133,17 +132,14 @@ int run_program(const std::string& name, const zuv::Options& opt) {
 }
 
 // Every write to standard output and standard error counts: the status to end with is 2 when
-// either lost text, once what is buffered has been flushed. A reader of --monitor's pipe that
-// is gone has ended the watch, which is no failure. Where standard error itself fails there
-// is nowhere left to say so.
-int checked_end(int status, const std::string& name, bool reader_may_leave) {
+// either lost text, once what is buffered has been flushed. Where standard error itself
+// fails there is nowhere left to say so.
+int checked_end(int status, const std::string& name) {
     errno = 0;
     bool flushed = std::fflush(stdout) == 0;
     int reason = errno;
     if (flushed && !std::ferror(stdout)) return std::ferror(stderr) ? 2 : status;
-    if (reader_may_leave && reason == EPIPE) return status;
-    std::fprintf(stderr, "%s: cannot write standard output: %s\n", name.c_str(),
-                 reason != 0 ? std::strerror(reason) : "a write failed");
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), zuv::cannot_write_output(reason).c_str());
     return 2;
 }
 
@@ -154,5 +150,5 @@ int main(int argc, char** argv) {
     std::string name = zuv::program_name(argv[0]);
     zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env,
                                           platform::serial_adapters());
-    return checked_end(run_program(name, opt), name, opt.monitor);
+    return checked_end(run_program(name, opt), name);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "link/driver.h"
@@ -56,6 +57,11 @@ long long utc_now_ms() {
 }
 
 }  // namespace
+
+std::string cannot_write_output(int reason) {
+    return std::string("cannot write standard output: ") +
+           (reason != 0 ? std::strerror(reason) : "a write failed");
+}
 
 std::string utc_stamp(long long utc_ms) {
     using namespace std::chrono;
@@ -114,13 +120,17 @@ struct Watch {
     std::optional<int> ended;  // the exit status, once the watch is over
 
     // A line is seen when it comes, also through a pipe. One that out does not take ends the
-    // watch: with 0 where the reader of a pipe is gone, as a stop would; otherwise with 2,
-    // the reason left in out's error state for the program's end to tell.
+    // watch: quietly with 0 where the reader of a pipe is gone, as a stop would; otherwise
+    // with 2 and the reason, told here, where it is known.
     void show(const std::string& text) {
         if (text.empty() || ended) return;
         errno = 0;
         if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0) return;
-        ended = errno == EPIPE ? 0 : 2;
+        int reason = errno;
+        std::clearerr(out);  // told once, here
+        ended = reason == EPIPE ? 0 : 2;
+        if (reason != EPIPE)
+            std::fprintf(err, "%s: %s\n", name.c_str(), cannot_write_output(reason).c_str());
     }
 
     // Everything the port holds is taken at once: what waits in the device is never dropped.
