@@ -84,6 +84,16 @@ int monitor(const zuv::Options& opt, const std::string& name, zuv::Trace* trace)
     return zuv::run_monitor(port, opt.reset, stdout, stderr, name);
 }
 
+int run_traced(const zuv::Options& opt, const std::string& name, const zuv::Script* load,
+               zuv::Trace* trace) {
+    if (opt.monitor) return monitor(opt, name, trace);
+    // Configuration files: the modes with no screen, and the file of --load checked in full
+    // before the console starts.
+    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name, ZUVCFG_VERSION, trace);
+    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION, trace);
+    return run(opt, name, load, trace);
+}
+
 // The modes that use the line, once the trace is open: an unopenable trace ends the program
 // before any byte is sent or read.
 int run_line_mode(const zuv::Options& opt, const std::string& name) {
@@ -95,13 +105,13 @@ int run_line_mode(const zuv::Options& opt, const std::string& name) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 2;
     }
-    zuv::Trace* traced = trace.is_open() ? &trace : nullptr;
-    if (opt.monitor) return monitor(opt, name, traced);
-    // Configuration files: the modes with no screen, and the file of --load checked in full
-    // before the console starts.
-    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name, ZUVCFG_VERSION, traced);
-    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION, traced);
-    return run(opt, name, load ? &*load : nullptr, traced);
+    int status = run_traced(opt, name, load ? &*load : nullptr, trace.is_open() ? &trace : nullptr);
+    // A trace that lost lines is told once the mode is over, the screen left alone.
+    if (std::string lost = trace.error(); !lost.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), lost.c_str());
+        return 2;
+    }
+    return status;
 }
 
 int run_program(const std::string& name, const zuv::Options& opt) {

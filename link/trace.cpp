@@ -9,6 +9,7 @@
 namespace zuv {
 
 bool Trace::open(const std::string& path, std::string* why) {
+    path_ = path;
     file_ = std::fopen(path.c_str(), "a");
     if (!file_) *why = "cannot open " + path + ": " + std::strerror(errno);
     return file_ != nullptr;
@@ -38,8 +39,15 @@ void Trace::line(const char* dir, const char* port, const std::string& name,
     text += '\n';
     // The units of --apply share one trace: a line goes out whole, in one write.
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fputs(text.c_str(), file_);
-    std::fflush(file_);
+    errno = 0;
+    bool written = std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0;
+    if (!written && error_.empty())
+        error_ = "cannot write " + path_ + ": " + (errno ? std::strerror(errno) : "a write failed");
+}
+
+std::string Trace::error() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
 }
 
 void Trace::sent(std::span<const byte> frame, const char* port) {

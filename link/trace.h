@@ -22,11 +22,15 @@ class Trace {
     void sent(std::span<const byte> frame, const char* port);
     void received(std::span<const byte> bytes, const char* port);
     void note(const std::string& text, const char* port);
+    // "cannot write PATH: REASON" once a line could not be written; empty while all were.
+    std::string error();
 
   private:
     void line(const char* dir, const char* port, const std::string& name,
               std::span<const byte> bytes);
+    std::string path_;
     std::FILE* file_ = nullptr;
+    std::string error_;
     std::mutex mutex_;
 };
 

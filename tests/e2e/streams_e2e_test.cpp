@@ -279,6 +279,17 @@ TEST(Streams, TraceInEveryMode) {
     }
 }
 
+// A trace that loses lines is told, with the status of trouble.
+TEST(Streams, TraceThatCannotBeWritten) {
+    SimProcess sim;
+    Spawned run({"--port", sim.link(), "--show", "--trace", "/dev/full"});
+    EXPECT_EQ(run.wait_exit(), 2);
+    EXPECT_NE(run.err.find("zuvcfg: cannot write /dev/full: No space left on device\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("MYCall"), std::string::npos) << run.out;
+}
+
 // The units of one --apply share the trace; each frame names its port, and each line is whole.
 TEST(Streams, TraceOfAFleet) {
     SimProcess a, b;
