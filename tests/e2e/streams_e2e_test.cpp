@@ -209,6 +209,7 @@ TEST(Streams, MonitorOutputFullOrItsReaderGone) {
     EXPECT_NE(full.err.find("cannot write standard output: No space left on device"),
               std::string::npos)
         << full.err;
+    EXPECT_EQ(full.err.find("cannot write"), full.err.rfind("cannot write")) << "told once";
 
     Spawned piped({"--monitor", "--port", sim.link()});
     ASSERT_TRUE(piped.wait_for("\n", piped.out)) << piped.err;
