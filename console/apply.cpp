@@ -24,11 +24,13 @@ struct Unit {
     std::string label;
     std::string com1, com2;
     int16 port = 1;
+    std::string com1_name = "COM1";  // a --port unit's trace names its path
 };
 
 std::vector<Unit> units_of(const Options& opt) {
     std::vector<Unit> units;
-    for (const std::string& path : opt.ports) units.push_back({path, path, "/nonexistent", 1});
+    for (const std::string& path : opt.ports)
+        units.push_back({path, path, "/nonexistent", 1, path});
     if (!units.empty()) return units;
     long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
     if (port == 1) return {{port_label("COM1", opt.com1), opt.com1, opt.com2, 1}};
@@ -85,8 +87,12 @@ class Board {
 // Everything one unit works on; nothing in it is shared with another unit.
 class Job {
   public:
-    Job(const Unit& u, const Script& script, bool reset, Board& board, std::size_t index)
-        : unit_(u), script_(script), reset_(reset), board_(board), index_(index) {}
+    Job(const Unit& u, const Script& script, bool reset, Board& board, std::size_t index,
+        Trace* trace)
+        : unit_(u), script_(script), reset_(reset), board_(board), index_(index) {
+        com1_.set_trace(trace);
+        com2_.set_trace(trace);
+    }
     // What the device held when it was read, if it answered.
     struct ReadBack {
         ConfigState st;
@@ -176,7 +182,7 @@ class Job {
     bool reset_;
     Board& board_;
     std::size_t index_;
-    SerialDriver com1_{unit_.com1, "COM1"}, com2_{unit_.com2, "COM2"};
+    SerialDriver com1_{unit_.com1, unit_.com1_name}, com2_{unit_.com2, "COM2"};
     Link link_{com1_, com2_};
     platform::SteadyClock clock_;
     ConfigState held_;
@@ -200,7 +206,8 @@ bool apply_mode(const Options& opt) {
     return opt.file_mode == "--apply";
 }
 
-int run_apply(const Options& opt, const std::string& name, const std::string& version) {
+int run_apply(const Options& opt, const std::string& name, const std::string& version,
+              Trace* trace) {
     Script script = read_script(opt.file, opt.sets);
     for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
     for (const std::string& w : script.warnings)
@@ -219,7 +226,7 @@ int run_apply(const Options& opt, const std::string& name, const std::string& ve
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i)
         threads.emplace_back([&, i] {
-            Job job(units[i], script, opt.reset, board, i);
+            Job job(units[i], script, opt.reset, board, i, trace);
             outcomes[i] = job.run();
             reads[i] = job.read_back();
         });

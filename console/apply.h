@@ -5,13 +5,16 @@
 #include <string>
 
 #include "console/options.h"
+#include "link/trace.h"
 
 namespace zuv {
 
 bool apply_mode(const Options& opt);
 // Returns the exit status: 0 every device up to date or written and confirmed, 1 any device
 // failed, 2 a usage or file error (nothing sent). What each device held when it was read is
-// kept as an automatic backup, unless --no-backup.
-int run_apply(const Options& opt, const std::string& name, const std::string& version);
+// kept as an automatic backup, unless --no-backup. Every byte on the lines goes to trace, when
+// there is one, each unit's under its own port.
+int run_apply(const Options& opt, const std::string& name, const std::string& version,
+              Trace* trace = nullptr);
 
 }  // namespace zuv

@@ -1,4 +1,5 @@
 // zuvcfg: the configuration console of the ZUV module and the JEX encoder.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "link/trace.h"
 #include "link/transfer.h"
 #include "platform/port_list.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "screen/config_screen.h"
 
@@ -29,24 +31,17 @@ const char* get_env(const char* name) {
     return std::getenv(name);
 }
 
-int run(const zuv::Options& opt, const std::string& name, const zuv::Script* load) {
+int run(const zuv::Options& opt, const std::string& name, const zuv::Script* load,
+        zuv::Trace* trace) {
     std::string why;
-    // The trace first: a bad path is a usage error, told before the screen is touched.
-    zuv::Trace trace;
-    if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
-        return 2;
-    }
     auto console = platform::open_terminal(&why);
     if (!console) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
     zuv::SerialDriver SERIAL1(opt.com1, "COM1"), SERIAL2(opt.com2, "COM2");
-    if (trace.is_open()) {
-        SERIAL1.set_trace(&trace);
-        SERIAL2.set_trace(&trace);
-    }
+    SERIAL1.set_trace(trace);
+    SERIAL2.set_trace(trace);
     zuv::Session session(*console, SERIAL1, SERIAL2, name);
     // Automatic backups
     session.backups = zuv::backups_of(opt, ZUVCFG_VERSION);
@@ -75,16 +70,10 @@ int run(const zuv::Options& opt, const std::string& name, const zuv::Script* loa
 }
 
 // --monitor: no screen; the port is opened as the console opens it.
-int monitor(const zuv::Options& opt, const std::string& name) {
-    zuv::Trace trace;
-    std::string why;
-    if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
-        return 2;
-    }
+int monitor(const zuv::Options& opt, const std::string& name, zuv::Trace* trace) {
     zuv::PortChoice choice = zuv::single_port(opt);
     zuv::SerialDriver port(choice.path, choice.name);
-    if (trace.is_open()) port.set_trace(&trace);
+    port.set_trace(trace);
     port.AsynchInit(zuv::kSettings);
     if (!port.open_error().empty()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), port.open_error().c_str());
@@ -95,12 +84,37 @@ int monitor(const zuv::Options& opt, const std::string& name) {
     return zuv::run_monitor(port, opt.reset, stdout, stderr, name);
 }
 
-}  // namespace
+int run_traced(const zuv::Options& opt, const std::string& name, const zuv::Script* load,
+               zuv::Trace* trace) {
+    if (opt.monitor) return monitor(opt, name, trace);
+    // Configuration files: the modes with no screen, and the file of --load checked in full
+    // before the console starts.
+    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name, ZUVCFG_VERSION, trace);
+    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION, trace);
+    return run(opt, name, load, trace);
+}
 
-int main(int argc, char** argv) {
-    std::string name = zuv::program_name(argv[0]);
-    zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env,
-                                          platform::serial_adapters());
+// The modes that use the line, once the trace is open: an unopenable trace ends the program
+// before any byte is sent or read.
+int run_line_mode(const zuv::Options& opt, const std::string& name) {
+    std::optional<zuv::Script> load;
+    if (opt.file_mode == "--load" && !(load = zuv::check_load(opt, name))) return 2;
+    zuv::Trace trace;
+    std::string why;
+    if (!opt.trace.empty() && !trace.open(opt.trace, &why)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return 2;
+    }
+    int status = run_traced(opt, name, load ? &*load : nullptr, trace.is_open() ? &trace : nullptr);
+    // A trace that lost lines is told once the mode is over, the screen left alone.
+    if (std::string lost = trace.error(); !lost.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), lost.c_str());
+        return 2;
+    }
+    return status;
+}
+
+int run_program(const std::string& name, const zuv::Options& opt) {
     if (!opt.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), opt.error.c_str(),
                      name.c_str());
@@ -124,12 +138,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.list_backups) return zuv::print_backups();
-    if (opt.monitor) return monitor(opt, name);
-    // Configuration files: the modes with no screen, and the file of --load checked in full
-    // before the console starts.
-    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, name, ZUVCFG_VERSION);
-    if (zuv::headless_mode(opt)) return zuv::run_headless(opt, name, ZUVCFG_VERSION);
-    std::optional<zuv::Script> load;
-    if (opt.file_mode == "--load" && !(load = zuv::check_load(opt, name))) return 2;
-    return run(opt, name, load ? &*load : nullptr);
+    return run_line_mode(opt, name);
+}
+
+// Every write to standard output and standard error counts: the status to end with is 2 when
+// either lost text, once what is buffered has been flushed. Where standard error itself
+// fails there is nowhere left to say so.
+int checked_end(int status, const std::string& name) {
+    errno = 0;
+    bool flushed = std::fflush(stdout) == 0;
+    int reason = errno;
+    if (flushed && !std::ferror(stdout)) return std::ferror(stderr) ? 2 : status;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), zuv::cannot_write_output(reason).c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::take_standard_descriptors();
+    std::string name = zuv::program_name(argv[0]);
+    zuv::Options opt = zuv::parse_options(std::vector<std::string>(argv + 1, argv + argc), get_env,
+                                          platform::serial_adapters());
+    return checked_end(run_program(name, opt), name);
 }

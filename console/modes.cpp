@@ -29,8 +29,11 @@ void warn_all(const std::string& name, const std::vector<std::string>& lines) {
 // The device as the console's start-up reads it, with no default in its place: the port
 // given, or COM1 and then COM2.
 struct Reader {
-    Reader(const Options& o, const std::string& n, const std::string& version)
-        : opt(o), name(n), backups(backups_of(o, version)) {}
+    Reader(const Options& o, const std::string& n, const std::string& version, Trace* trace)
+        : opt(o), name(n), backups(backups_of(o, version)) {
+        com1.set_trace(trace);
+        com2.set_trace(trace);
+    }
     const Options& opt;
     const std::string& name;
     Backups backups;
@@ -97,7 +100,7 @@ int save(Reader& r, const std::string& version) {
     const std::string& file = r.opt.file;
     if (file == "-") {
         std::fputs(saved.text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return 0;  // the program's end flushes it and tells a failure
     }
     std::string why;
     std::string path = saved_to(file, file_name_of(r.st, r.utc), saved.text, &why);
@@ -204,14 +207,15 @@ bool headless_mode(const Options& opt) {
     return opt.file_mode == "--save" || opt.file_mode == "--show" || opt.file_mode == "--diff";
 }
 
-int run_headless(const Options& opt, const std::string& name, const std::string& version) {
+int run_headless(const Options& opt, const std::string& name, const std::string& version,
+                 Trace* trace) {
     Script script;
     if (opt.file_mode == "--diff") {
         bool ok = false;
         script = checked(opt, name, &ok);
         if (!ok) return 2;
     }
-    Reader r(opt, name, version);
+    Reader r(opt, name, version, trace);
     if (opt.file_mode == "--save") return save(r, version);
     if (opt.file_mode == "--show") return show(r);
     return diff(r, script);

@@ -8,13 +8,15 @@
 #include "config/config.h"
 #include "console/config_file.h"
 #include "console/options.h"
+#include "link/trace.h"
 
 namespace zuv {
 
 // Whether the options name a mode that runs with no screen.
 bool headless_mode(const Options& opt);
-// Runs it and returns the exit status.
-int run_headless(const Options& opt, const std::string& name, const std::string& version);
+// Runs it and returns the exit status; every byte on the line goes to trace, when there is one.
+int run_headless(const Options& opt, const std::string& name, const std::string& version,
+                 Trace* trace = nullptr);
 
 // The file of --load, checked in full; nullopt once its errors are told.
 std::optional<Script> check_load(const Options& opt, const std::string& name);

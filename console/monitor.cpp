@@ -1,7 +1,10 @@
 #include "console/monitor.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "link/driver.h"
 #include "link/framing.h"
@@ -55,6 +58,11 @@ long long utc_now_ms() {
 
 }  // namespace
 
+std::string cannot_write_output(int reason) {
+    return std::string("cannot write standard output: ") +
+           (reason != 0 ? std::strerror(reason) : "a write failed");
+}
+
 std::string utc_stamp(long long utc_ms) {
     using namespace std::chrono;
     sys_time<milliseconds> t{milliseconds(utc_ms)};
@@ -102,10 +110,46 @@ std::string MonitorLines::flush(long long utc_ms) {
 
 namespace {
 
-void put(std::FILE* out, const std::string& text) {
-    if (text.empty()) return;
-    std::fputs(text.c_str(), out);
-    std::fflush(out);  // a line is seen when it comes, also through a pipe
+// One watch of the line and where its lines go.
+struct Watch {
+    SerialDriver& port;
+    std::FILE* out;
+    std::FILE* err;
+    const std::string& name;
+    MonitorLines lines;
+    std::optional<int> ended;  // the exit status, once the watch is over
+
+    // A line is seen when it comes, also through a pipe. One that out does not take ends the
+    // watch: quietly with 0 where the reader of a pipe is gone, as a stop would; otherwise
+    // with 2 and the reason, told here, where it is known.
+    void show(const std::string& text) {
+        if (text.empty() || ended) return;
+        errno = 0;
+        if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0) return;
+        int reason = errno;
+        std::clearerr(out);  // told once, here
+        ended = reason == EPIPE ? 0 : 2;
+        if (reason != EPIPE)
+            std::fprintf(err, "%s: %s\n", name.c_str(), cannot_write_output(reason).c_str());
+    }
+
+    // Everything the port holds is taken at once: what waits in the device is never dropped.
+    void take() {
+        byte buf[4096];
+        std::size_t n = port.read_some(buf, sizeof buf);
+        show(lines.feed(std::span<const byte>(buf, n), utc_now_ms()));
+        if (n > 0 || !port.gone()) return;
+        show(lines.flush(utc_now_ms()));
+        if (ended) return;
+        std::fprintf(err, "%s: the device is gone\n", name.c_str());
+        ended = 1;
+    }
+};
+
+// Standard input is read and dropped; true at its end.
+bool input_ended() {
+    byte buf[256];
+    return platform::read_stdin(buf, sizeof buf) == 0;
 }
 
 }  // namespace
@@ -120,30 +164,18 @@ int run_monitor(SerialDriver& port, bool reset, std::FILE* out, std::FILE* err,
         send(port, reset_message());
         std::fprintf(err, "%s: sent the reset message\n", name.c_str());
     }
-    MonitorLines lines;
-    while (!platform::stop_requested()) {
-        int ready = port.wait_readable(input, lines.pending() ? kQuietMs : -1);
+    Watch watch{port, out, err, name, {}, {}};
+    while (!watch.ended && !platform::stop_requested()) {
+        int ready = port.wait_readable(input, watch.lines.pending() ? kQuietMs : -1);
         if (ready == 0) {
-            if (!platform::stop_requested()) put(out, lines.flush(utc_now_ms()));
+            if (!platform::stop_requested()) watch.show(watch.lines.flush(utc_now_ms()));
             continue;
         }
-        if (ready & platform::SerialPort::kOtherReady) {
-            byte buf[256];
-            if (platform::read_stdin(buf, sizeof buf) == 0) break;  // input is read and dropped
-        }
-        if (ready & platform::SerialPort::kPortReady) {
-            std::vector<byte> got;
-            while (port.AsynchInStat() > 0) got.push_back(port.AsynchIn());
-            put(out, lines.feed(got, utc_now_ms()));
-            if (got.empty() && port.gone()) {
-                put(out, lines.flush(utc_now_ms()));
-                std::fprintf(err, "%s: the device is gone\n", name.c_str());
-                return 1;
-            }
-        }
+        if ((ready & platform::SerialPort::kOtherReady) && input_ended()) break;
+        if (ready & platform::SerialPort::kPortReady) watch.take();
     }
-    put(out, lines.flush(utc_now_ms()));
-    return 0;
+    watch.show(watch.lines.flush(utc_now_ms()));
+    return watch.ended.value_or(0);
 }
 
 }  // namespace zuv

@@ -13,6 +13,9 @@ namespace zuv {
 
 class SerialDriver;
 
+// "cannot write standard output: REASON", for errno reason (0: not known).
+std::string cannot_write_output(int reason);
+
 // Milliseconds since 1970-01-01 UTC as "2026-12-23T18:40:01.123Z".
 std::string utc_stamp(long long utc_ms);
 
@@ -43,8 +46,10 @@ class MonitorLines {
 };
 
 // Watches the open port until a stop signal, the end of standard input (when it is not a
-// terminal) or the loss of the device; with reset, the reset message goes first. Lines go
-// to out, notes to err. Returns the exit status.
+// terminal), the loss of the device (status 1) or a line that out does not take: a reader
+// of a pipe that is gone ends it quietly with 0, any other failure with 2 and its reason on
+// err. With reset, the reset message goes first. Lines go to out, notes to err. Returns the
+// exit status.
 int run_monitor(SerialDriver& port, bool reset, std::FILE* out, std::FILE* err,
                 const std::string& name);
 

@@ -69,6 +69,15 @@ int SerialDriver::wait_readable(int other_fd, int timeout_ms) {
     return port_.wait_readable(other_fd, timeout_ms);
 }
 
+std::size_t SerialDriver::read_some(byte* buf, std::size_t len) {
+    std::size_t n = 0;
+    while (n < len && ring_.count() > 0) buf[n++] = ring_.take();
+    if (n > 0) return n;
+    n = port_.read_some(buf, len);
+    if (trace_ && n > 0) trace_->received(std::span<const byte>(buf, n), name_.c_str());
+    return n;
+}
+
 void SerialDriver::EmptyBuffer() {
     port_.flush_input();
     ring_.clear();

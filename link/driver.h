@@ -64,6 +64,9 @@ class SerialDriver : public Driver {
     // already in the ring counting as ready. gone(): the device failed while open.
     int wait_readable(int other_fd, int timeout_ms);
     bool gone() const { return port_.dead(); }
+    // For a program that watches the line: what has arrived, the ring's bytes first, up to
+    // len. Past the ring, so that none is dropped: what is not taken waits in the device.
+    std::size_t read_some(byte* buf, std::size_t len);
 
   private:
     void collect();  // takes what the device has received into the ring

@@ -9,6 +9,7 @@
 namespace zuv {
 
 bool Trace::open(const std::string& path, std::string* why) {
+    path_ = path;
     file_ = std::fopen(path.c_str(), "a");
     if (!file_) *why = "cannot open " + path + ": " + std::strerror(errno);
     return file_ != nullptr;
@@ -21,19 +22,32 @@ Trace::~Trace() {
 void Trace::line(const char* dir, const char* port, const std::string& name,
                  std::span<const byte> bytes) {
     if (!file_) return;
+    std::string text = platform::time_of_day_ms() + " " + port + " " + dir + " ";
     if (bytes.empty()) {
-        std::fprintf(file_, "%s %s %s %s\n", platform::time_of_day_ms().c_str(), port, dir,
-                     name.c_str());
-        std::fflush(file_);
-        return;
+        text += name;
+    } else {
+        char field[32];
+        std::snprintf(field, sizeof field, "%-20s |", name.c_str());
+        text += field;
+        for (byte b : bytes) {
+            std::snprintf(field, sizeof field, " %02X", b);
+            text += field;
+        }
+        text += " | ";
+        for (byte b : bytes) text += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
     }
-    std::fprintf(file_, "%s %s %s %-20s |", platform::time_of_day_ms().c_str(), port, dir,
-                 name.c_str());
-    for (byte b : bytes) std::fprintf(file_, " %02X", b);
-    std::fputs(" | ", file_);
-    for (byte b : bytes) std::fputc(b >= 0x20 && b < 0x7F ? b : '.', file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    text += '\n';
+    // The units of --apply share one trace: a line goes out whole, in one write.
+    std::lock_guard<std::mutex> lock(mutex_);
+    errno = 0;
+    bool written = std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0;
+    if (!written && error_.empty())
+        error_ = "cannot write " + path_ + ": " + (errno ? std::strerror(errno) : "a write failed");
+}
+
+std::string Trace::error() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
 }
 
 void Trace::sent(std::span<const byte> frame, const char* port) {

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// Before anything else is opened: a standard descriptor (0, 1, 2) that is closed is opened on
+// the null device, so that no port or file opened later takes its number and gets the text
+// meant for it; and a write to a pipe whose reader is gone fails (EPIPE) instead of ending
+// the program, so that its caller decides.
+void take_standard_descriptors();
+
 // From here on SIGINT and SIGTERM end no wait at once: they are held back outside the
 // waits that let them in (SerialPort::wait_readable), and there only mark the stop.
 void hold_stop_signals();

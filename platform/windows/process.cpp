@@ -99,6 +99,10 @@ HANDLE stdin_event() {
 
 }  // namespace win
 
+// A handle that Windows opens is never given a standard stream's place, and there is no
+// SIGPIPE: a missing stream only makes its writes fail, which the program checks.
+void take_standard_descriptors() {}
+
 void hold_stop_signals() {
     win::wake_event();  // made before the handler may need it
     SetConsoleCtrlHandler(on_control, TRUE);
