@@ -197,7 +197,7 @@ std::string backups_text(const std::vector<BackupFile>& files) {
 int print_backups() {
     Backups b = backups_of(Options{}, "");
     std::fputs(backups_text(list_backups(b.folder)).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;  // the program's end flushes it and tells a failure with its reason
 }
 
 }  // namespace zuv

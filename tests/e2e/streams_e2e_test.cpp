@@ -185,6 +185,7 @@ TEST(Streams, OutputThatCannotBeWrittenIsAnError) {
         {"--port", sim.link(), "--save", "-"},
         {"--port", sim.link(), "--diff", cfg},
         {"--port", sim.link(), "--apply", cfg},
+        {"--backups"},  // lists the backup the --apply above made
         {"--help"},
         {"--version"},
     };
