@@ -54,7 +54,26 @@ TEST(ConfigFile, EveryBadLineIsNamedWithItsReason) {
         {"a line over 128 characters", "MODE ZUV\nB 5\nBT " + std::string(126, 'x') + "\n",
          "f.cfg:3: \"BT xxx"},
         {"bytes not UTF-8", "MODE ZUV\nMYC \xC3\x28\n",
-         "f.cfg:2: \"MYC ?(\": bytes that are not UTF-8"},
+         "f.cfg:2: \"MYC \\xc3(\": bytes that are not UTF-8"},
+        // control characters are shown escaped, never sent to the terminal, and a NUL does
+        // not cut the message short
+        {"an escape sequence", "MODE ZUV\nB 5\nBT \x1b]52;c;aGk=\x07\n",
+         "f.cfg:3: \"BT \\x1b]52;c;aGk=\\x07\": character U+001B has no code page 437 form"},
+        {"a NUL", std::string("MODE ZUV\nMYC A\0B\n", 17),
+         "f.cfg:2: \"MYC A\\0B\": character U+0000 has no code page 437 form"},
+        {"a C1 control", "MODE ZUV\nMYC A\xC2\x9B\n",
+         "f.cfg:2: \"MYC A\\xc2\\x9b\": character U+009B"},
+        // a second MODE would reset what the lines before it gave
+        {"MODE twice", "MODE ZUV\nPER 5\nMODE JEX\n",
+         "f.cfg:3: \"MODE JEX\": MODE given again (first on line 1): a file has one MODE"},
+        {"the same MODE twice", "MODE ZUV\nMODE ZUV\n", "f.cfg:2: \"MODE ZUV\": MODE given again"},
+        // alone, a setting command gives its default
+        {"a bare MYC", "MODE ZUV\nMYC\n",
+         "f.cfg:2: \"MYC\": no value; in a file every setting but VIA needs one"},
+        {"a bare MYC with blanks", "MODE ZUV\nMYC  \t\n", "f.cfg:2: \"MYC  \\x09\": no value"},
+        {"a bare B", "MODE JEX\nB\n", "f.cfg:2: \"B\": no value"},
+        {"a bare BT", "MODE ZUV\nB 5\nBT \n", "f.cfg:3: \"BT \": no value"},
+        {"a bare MODE", "MODE\n", "f.cfg:1: \"MODE\": no value"},
         {"no code page 437 form", "MODE ZUV\nMYC \xE2\x82\xAC\n",
          "f.cfg:2: \"MYC \xE2\x82\xAC\": character U+20AC has no code page 437 form"},
         {"no MODE line", "# nothing\n\n", "f.cfg: no MODE line"},
@@ -93,8 +112,8 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
 TEST(ConfigFile, SetLinesFollowTheFile) {
     Script s = check_script("f.cfg", "MODE ZUV\nMYC N0ABC\nB 30\n", {"MYC n0abc-3", "BT hi"});
     ASSERT_TRUE(s.ok()) << s.errors[0];
-    ASSERT_EQ(s.warnings.size(), 1u);
-    EXPECT_EQ(s.warnings[0], "--set:1: MYC given again (first on f.cfg:2): this one wins");
+    // replacing a line of the file is what --set is for
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
     ConfigState st;
     load_default(st.hardware);
     apply_script(st, s);
@@ -106,6 +125,17 @@ TEST(ConfigFile, SetLinesFollowTheFile) {
     EXPECT_EQ(bad.errors[0].rfind("--set:2: \"BT hi\": the beacon interval (B) must be", 0), 0u)
         << bad.errors[0];
     EXPECT_EQ(bad.errors[1].rfind("--set:3: \"Q\": Q is a module or console command", 0), 0u);
+    // a setting given twice in one place is a slip, in the file or among the --set lines
+    Script twice = check_script("f.cfg", "MODE ZUV\nB 3\nB 4\n", {"MYC A", "MYC B", "B 5"});
+    ASSERT_TRUE(twice.ok()) << twice.errors[0];
+    EXPECT_EQ(twice.warnings, (std::vector<std::string>{
+                                  "f.cfg:3: B given again (first on line 2): this one wins",
+                                  "--set:2: MYC given again (first on line 1): this one wins"}));
+    // the type is the file's: a --set cannot reset what it gave
+    Script mode = check_script("f.cfg", "MODE ZUV\nPER 5\n", {"MODE JEX"});
+    ASSERT_EQ(mode.errors.size(), 1u);
+    EXPECT_EQ(mode.errors[0],
+              "--set:1: \"MODE JEX\": MODE given again (first on f.cfg:1): a file has one MODE");
     // a file that is bad in itself is told alone
     Script no_mode = check_script("f.cfg", "MYC X\n", {"B 300"});
     ASSERT_EQ(no_mode.errors.size(), 1u);
