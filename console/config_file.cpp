@@ -162,6 +162,9 @@ std::string value_of(const ConfigState& st, Command fn, bool shown) {
         case kCmdPTT:
             return (c.flag1 & kFlagPttLow) ? "0" : "1";
         case kCmdMYS:
+            // A line gives the table as the screen shows it: one the device does not take
+            // is '/' there.
+            if (!shown) return typeable(std::string{c.symbol, c.symtable});
             return bytes(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kSymbol]), 2));
         case kCmdTXD:
             return delay_value(c.txsync, shown);
@@ -661,9 +664,8 @@ Script refused(const std::string& path, const std::string& why) {
 }
 
 std::string too_large(const std::string& size) {
-    return size + ", over the " + std::to_string(kFileMax) +
-           " bytes (1 MiB) a configuration file "
-           "may hold";
+    return size + "; a configuration file holds at most 1 MiB (" + std::to_string(kFileMax) +
+           " bytes)";
 }
 
 }  // namespace
@@ -686,7 +688,7 @@ Script read_script(const std::string& path, const std::vector<std::string>& sets
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return refused(path, std::string("cannot read: ") + std::strerror(errno));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kFileMax) return refused(path, too_large("more than that"));
+    if (bytes.size() > kFileMax) return refused(path, too_large("more than 1 MiB"));
     return check_script(path, bytes, sets);
 }
 
