@@ -214,12 +214,20 @@ std::string text_argument(std::string_view line) {
     return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
 }
 
+// A copy of st to run a line of fn on. Where no token of a VIA line is a hop the path stays
+// as it was, so its lines run on no path, as in a file checked from the start.
+ConfigState run_base(const ConfigState& st, Command fn) {
+    ConfigState copy = st;
+    if (fn == kCmdVIA) run_line(copy, "VIA");
+    return copy;
+}
+
 // The line a file holds for st's value: the console's own take on it, run again until it
 // gives itself back, so that the checker takes it as it stands.
 std::string nearest_line(const ConfigState& st, Command fn) {
     std::string line = setting_line(st, fn);
     for (int round = 0; round < 4; ++round) {
-        ConfigState copy = st;
+        ConfigState copy = run_base(st, fn);
         Ran r = run_line(copy, line);
         std::string next = setting_line(copy, fn);
         if (next == line && r.outcome.what == EditOutcome::What::kNothing) break;
@@ -233,7 +241,7 @@ std::string nearest_line(const ConfigState& st, Command fn) {
 bool gives_exactly(const ConfigState& st, Command fn, const std::string& line) {
     if (text_setting(fn) && text_of(text_field(st.hardware, fn)) != text_argument(line))
         return false;
-    ConfigState copy = st;
+    ConfigState copy = run_base(st, fn);
     run_line(copy, line);
     return same_record(copy, st);
 }
@@ -623,6 +631,12 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
             continue;
         }
         std::string line = nearest_line(st, fn);
+        // A text of which the command would keep blanks alone gives no line a file may hold.
+        if (text_setting(fn) && text_argument(line).empty()) {
+            note(std::string(keyword_of(fn)) + ": the device holds " + value_of(st, fn, true) +
+                 ", of which a " + keyword_of(fn) + " line keeps no character; not saved");
+            continue;
+        }
         if (!gives_exactly(st, fn, line)) note(inexact_note(st, fn, line));
         t += cp437_to_utf8(line) + "\n";
     }

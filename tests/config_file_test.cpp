@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "console/modes.h"
+#include "link/framing.h"
+#include "link/transfer.h"
 #include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/settable.h"
@@ -456,6 +460,113 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     ConfigState blank = now;
     blank.hardware.btext.fill('\0');
     EXPECT_EQ(diff_lines(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+using testing_support::SessionFixture;
+
+// A byte as a device may hold it: often a letter or digit, else anything but the marker.
+byte any_byte(std::mt19937& rng) {
+    static constexpr char kPlain[] = "ABCKNOWXYZ0123456789-/\\ ";
+    if (rng() % 2) return static_cast<byte>(kPlain[rng() % (sizeof kPlain - 1)]);
+    return static_cast<byte>(rng() % 0xFF);
+}
+
+std::string any_text(std::mt19937& rng) {
+    std::string t(rng() % 193, ' ');
+    for (char& c : t) c = static_cast<char>(rng() % 8 == 0 ? 0xFF : any_byte(rng));
+    return t;
+}
+
+// An EEPROM the console reads whole, with values no command makes among them: any byte
+// in every field, a path of up to 8 hops, texts of up to 192 bytes.
+sim::Eeprom random_eeprom(std::mt19937& rng) {
+    sim::Eeprom e;
+    e.image = {kMarker, msg::kImage, 'A', 'P'};
+    while (e.image.size() < static_cast<std::size_t>(img::kPathCont))
+        e.image.push_back(any_byte(rng));
+    int hops = static_cast<int>(rng() % 9);
+    for (int k = 0; k <= hops; ++k) {
+        if (k > 0)
+            for (int i = 0; i < img::kCont; ++i) e.image.push_back(any_byte(rng));
+        e.image.push_back(k < hops ? static_cast<byte>(1 + rng() % 0xFE) : 0);
+    }
+    e.image.push_back(kMarker);
+    e.beacon = any_text(rng);
+    e.morse = any_text(rng);
+    return e;
+}
+
+// A unit of the same type that has never been written. What no line of the type sets
+// (AUTO, QUIET, TXDP and the channel bit on the ZUV module) it holds as the first does.
+sim::Eeprom fresh_beside(const sim::Eeprom& held, bool jex) {
+    sim::Eeprom e = sim::default_eeprom(jex ? sim::Type::kJex : sim::Type::kZuv);
+    if (jex) return e;
+    for (int pos : {img::kAuto, img::kQuiet, img::kTxdp})
+        e.image[static_cast<std::size_t>(pos)] = held.image[static_cast<std::size_t>(pos)];
+    e.image[img::kFlags] = static_cast<byte>((e.image[img::kFlags] & ~kFlagTwoChannels) |
+                                             (held.image[img::kFlags] & kFlagTwoChannels));
+    return e;
+}
+
+std::set<std::string> warned_items(const Saved& saved) {
+    std::set<std::string> out;
+    for (const std::string& w : saved.warnings) out.insert(w.substr(0, w.find(':')));
+    return out;
+}
+
+// The items among the settings of the type: what no line of the type sets (CW on the JEX
+// encoder, AUTO on the ZUV module) no file can carry.
+std::set<std::string> named(const std::vector<Command>& items, int16 type) {
+    std::set<std::string> out;
+    auto of_type = settings_of(type);
+    for (Command fn : items)
+        if (std::find(of_type.begin(), of_type.end(), fn) != of_type.end())
+            out.insert(keyword_of(fn));
+    return out;
+}
+
+// Any device, through --save, the checker and --apply to a fresh unit: every saved line is
+// taken, --diff names exactly what was saved as the nearest, and the fresh unit ends up
+// holding the file, which is the device except for what was warned.
+TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
+    std::mt19937 rng(20);
+    int inexact = 0;
+    for (int round = 0; round < 2000; ++round) {
+        sim::Eeprom eeprom = random_eeprom(rng);
+        SCOPED_TRACE(sim::to_text(eeprom));
+        ConfigState held = read_state(eeprom);
+        Saved saved = config_text(held, FileHeader{"t", "COM1", "/dev/x", {}});
+        Script script = check_script("saved.cfg", saved.text);
+        ASSERT_TRUE(script.ok()) << saved.text << script.errors.at(0);
+        ConfigState as_saved = held;
+        apply_script(as_saved, script);
+        std::set<std::string> warned = warned_items(saved);
+        std::vector<Command> differ = differing_settings(as_saved, held);
+        inexact += !differ.empty();
+        EXPECT_EQ(diff_lines(script, held).size(), 2 * differ.size());
+        // a blank text is warned and left as the unit has it, so it differs from nothing
+        for (const std::string& d : named(differ, held.zuv_or_jex))
+            EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
+
+        SessionFixture fresh(
+            std::make_unique<sim::Device>(fresh_beside(eeprom, held.zuv_or_jex), sim::Fault::kNone),
+            nullptr);
+        fresh.s.start("1");
+        ASSERT_EQ(fresh.s.st.zuv_or_jex, held.zuv_or_jex);
+        apply_script(fresh.s.st, script);
+        fresh.run("PERM");
+        ConfigState got = read_state(fresh.com1.device()->eeprom());
+        EXPECT_EQ(diff_lines(script, got), std::vector<std::string>{}) << saved.text;
+        for (const std::string& d : named(differing_settings(held, got), held.zuv_or_jex))
+            EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
+    }
+    std::printf("any device: 2000 rounds, %d with a value saved as the nearest\n", inexact);
 }
 
 }  // namespace
