@@ -12,6 +12,7 @@
 #include "console/modes.h"
 #include "link/framing.h"
 #include "link/transfer.h"
+#include "tests/support/random_device.h"
 #include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/settable.h"
@@ -470,50 +471,6 @@ namespace {
 
 using testing_support::SessionFixture;
 
-// A byte as a device may hold it: often a letter or digit, else anything but the marker.
-byte any_byte(std::mt19937& rng) {
-    static constexpr char kPlain[] = "ABCKNOWXYZ0123456789-/\\ ";
-    if (rng() % 2) return static_cast<byte>(kPlain[rng() % (sizeof kPlain - 1)]);
-    return static_cast<byte>(rng() % 0xFF);
-}
-
-std::string any_text(std::mt19937& rng) {
-    std::string t(rng() % 193, ' ');
-    for (char& c : t) c = static_cast<char>(rng() % 8 == 0 ? 0xFF : any_byte(rng));
-    return t;
-}
-
-// An EEPROM the console reads whole, with values no command makes among them: any byte
-// in every field, a path of up to 8 hops, texts of up to 192 bytes.
-sim::Eeprom random_eeprom(std::mt19937& rng) {
-    sim::Eeprom e;
-    e.image = {kMarker, msg::kImage, 'A', 'P'};
-    while (e.image.size() < static_cast<std::size_t>(img::kPathCont))
-        e.image.push_back(any_byte(rng));
-    int hops = static_cast<int>(rng() % 9);
-    for (int k = 0; k <= hops; ++k) {
-        if (k > 0)
-            for (int i = 0; i < img::kCont; ++i) e.image.push_back(any_byte(rng));
-        e.image.push_back(k < hops ? static_cast<byte>(1 + rng() % 0xFE) : 0);
-    }
-    e.image.push_back(kMarker);
-    e.beacon = any_text(rng);
-    e.morse = any_text(rng);
-    return e;
-}
-
-// A unit of the same type that has never been written. What no line of the type sets
-// (AUTO, QUIET, TXDP and the channel bit on the ZUV module) it holds as the first does.
-sim::Eeprom fresh_beside(const sim::Eeprom& held, bool jex) {
-    sim::Eeprom e = sim::default_eeprom(jex ? sim::Type::kJex : sim::Type::kZuv);
-    if (jex) return e;
-    for (int pos : {img::kAuto, img::kQuiet, img::kTxdp})
-        e.image[static_cast<std::size_t>(pos)] = held.image[static_cast<std::size_t>(pos)];
-    e.image[img::kFlags] = static_cast<byte>((e.image[img::kFlags] & ~kFlagTwoChannels) |
-                                             (held.image[img::kFlags] & kFlagTwoChannels));
-    return e;
-}
-
 std::set<std::string> warned_items(const Saved& saved) {
     std::set<std::string> out;
     for (const std::string& w : saved.warnings) out.insert(w.substr(0, w.find(':')));
@@ -538,7 +495,7 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
     std::mt19937 rng(20);
     int inexact = 0;
     for (int round = 0; round < 2000; ++round) {
-        sim::Eeprom eeprom = random_eeprom(rng);
+        sim::Eeprom eeprom = testing_support::random_eeprom(rng);
         SCOPED_TRACE(sim::to_text(eeprom));
         ConfigState held = read_state(eeprom);
         Saved saved = config_text(held, FileHeader{"t", "COM1", "/dev/x", {}});
@@ -555,7 +512,8 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
 
         SessionFixture fresh(
-            std::make_unique<sim::Device>(fresh_beside(eeprom, held.zuv_or_jex), sim::Fault::kNone),
+            std::make_unique<sim::Device>(testing_support::fresh_beside(eeprom, held.zuv_or_jex),
+                                          sim::Fault::kNone),
             nullptr);
         fresh.s.start("1");
         ASSERT_EQ(fresh.s.st.zuv_or_jex, held.zuv_or_jex);
