@@ -407,7 +407,7 @@ std::string refusal(const EditOutcome& o) {
             return "the command needs a text";
         case What::kMorseReplaced:
             return "the CW ID cannot send some of these characters; the console would take \"" +
-                   cp437_to_utf8(o.text) + "\"";
+                   escaped(cp437_to_utf8(o.text)) + "\"";
         case What::kNothing:
             break;
     }
@@ -454,7 +454,7 @@ void Checker::line(int number, std::string_view raw) {
     auto text = decode_line(raw, &why, &chars);
     if (!text) return error(number, escaped(raw), why);
     if (chars > kLineChars)
-        return error(number, cp437_to_utf8(text->substr(0, 40)) + "...",
+        return error(number, escaped(cp437_to_utf8(text->substr(0, 40))) + "...",
                      "the line is over 128 characters");
     command(number, text->substr(first), escaped(raw));
 }
@@ -468,6 +468,8 @@ std::string Checker::first_on(Command fn) const {
 void Checker::command(int number, const std::string& text, const std::string& shown) {
     CommandLine line;
     read_command_line(line, text);
+    // Commas are separators to the console, so a line of them holds no command.
+    if (line.tokens.num_tok == 0) return error(number, shown, "no command, separators alone");
     std::string keyword = line.arg(0);
     if (line.fn == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
     auto fn = static_cast<Command>(line.fn);
@@ -498,7 +500,7 @@ void Checker::command(int number, const std::string& text, const std::string& sh
     if (!taken_as_asked(fn, text, canonical))
         return error(number, shown,
                      "the console would clamp, cut or refuse this and take \"" +
-                         cp437_to_utf8(canonical) + "\"");
+                         escaped(cp437_to_utf8(canonical)) + "\"");
     // A --set that replaces a line of the file is what it is for; twice in one place is a slip.
     if (seen_[static_cast<std::size_t>(fn)] && seen_in_[static_cast<std::size_t>(fn)] == name_)
         s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(fn) +

@@ -82,6 +82,7 @@ TEST(ConfigFile, EveryBadLineIsNamedWithItsReason) {
         {"a bare MODE", "MODE\n", "f.cfg:1: \"MODE\": no value"},
         {"no code page 437 form", "MODE ZUV\nMYC \xE2\x82\xAC\n",
          "f.cfg:2: \"MYC \xE2\x82\xAC\": character U+20AC has no code page 437 form"},
+        {"separators alone", "MODE ZUV\n , ,\n", "f.cfg:2: \" , ,\": no command, separators alone"},
         {"no MODE line", "# nothing\n\n", "f.cfg: no MODE line"},
         {"MODE not first", "B 5\nMODE ZUV\n", "f.cfg:1: \"B 5\": the settings come after MODE"},
         {"an empty file", "", "f.cfg: an empty file"},
