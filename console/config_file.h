@@ -55,7 +55,8 @@ struct Script {
     bool ok() const { return errors.empty(); }
 };
 // sets: lines given after the file (--set), checked as its own lines would be at its end;
-// their errors name them "--set:N:".
+// their errors name them "--set:N:". One that replaces a line of the file is no repeat; a
+// MODE among them is, as a second MODE in the file is an error.
 Script check_script(const std::string& name, std::string_view bytes,
                     const std::vector<std::string>& sets = {});
 // Reads and checks a file; a folder, an unreadable or an empty file is an error, and so is
