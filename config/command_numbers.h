@@ -122,4 +122,11 @@ constexpr bool keywords_in_order() {
 }
 static_assert(keywords_in_order(), "keywords sorted and distinct");
 
+// The keyword of a command number, "?" for none.
+constexpr const char* keyword_of(Command fn) {
+    for (const CommandRow& r : kCommands)
+        if (r.number == fn) return r.keyword;
+    return "?";
+}
+
 }  // namespace zuv

@@ -213,10 +213,7 @@ int run_apply(const Options& opt, const std::string& name, const std::string& ve
     for (const std::string& w : script.warnings)
         std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
     if (!script.ok()) return 2;
-    ConfigState scratch;
-    load_default(scratch.hardware);
-    apply_script(scratch, script);
-    for (const std::string& w : air_advice(scratch))
+    for (const std::string& w : file_advice(script))
         std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), w.c_str());
 
     std::vector<Unit> units = units_of(opt);

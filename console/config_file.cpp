@@ -7,37 +7,55 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "config/command_line.h"
 #include "config/edit.h"
 #include "console/commands.h"
 #include "console/options.h"
 #include "console/tokens.h"
+#include "link/transfer.h"
 #include "platform/cp437.h"
 
 namespace zuv {
 namespace {
 
 constexpr std::size_t kLineChars = kLineMax;
+constexpr std::size_t kFileMax = std::size_t{1} << 20;
 constexpr const char* kNotUtf8 = "bytes that are not UTF-8";
 
-const char* keyword_of(Command fn) {
-    for (const CommandRow& r : kCommands)
-        if (r.number == fn) return r.keyword;
-    return "?";
+// A byte a line of a file can give: a glyph that maps back to it, or a tab. 0xFF, which
+// the commands take as '?', is none.
+bool line_byte(std::uint8_t b) {
+    return (b >= 0x20 && b < 0x7F) || (b >= 0x80 && b < 0xFF) || b == '\t';
 }
 
-// A byte the console's input can give: its glyph maps back to it. Others become '?'.
-char typeable(char c) {
-    auto b = static_cast<std::uint8_t>(c);
-    auto back = platform::unicode_to_cp437(platform::cp437_to_unicode(b));
-    return back && *back == b ? c : '?';
-}
-
+// Others become '?'.
 std::string typeable(std::string_view s) {
     std::string out;
-    for (char c : s) out += typeable(c);
+    for (char c : s) out += line_byte(static_cast<std::uint8_t>(c)) ? c : '?';
+    return out;
+}
+
+void append_escape(std::string& out, std::uint8_t b) {
+    if (b == 0) {
+        out += "\\0";
+        return;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(b));
+    out += buf;
+}
+
+// Device bytes as UTF-8 to show: the glyphs a line can give, the rest as \xNN.
+std::string shown_bytes(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (b == '\t' || !line_byte(b))
+            append_escape(out, b);
+        else
+            platform::append_utf8(out, platform::cp437_to_unicode(b));
+    }
     return out;
 }
 
@@ -47,24 +65,29 @@ std::string text_of(const std::array<char, kTextSize>& t) {
     return std::string(t.data(), n);
 }
 
-std::string entry_call(const config& c, int k) {
-    int base = img::entry(k);
-    std::string s;
-    for (int i = 0; i < img::kCallLen && c.cmsg[static_cast<std::size_t>(base + i)] != ' '; ++i)
-        s += static_cast<char>(c.cmsg[static_cast<std::size_t>(base + i)]);
-    if (byte ssid = c.cmsg[static_cast<std::size_t>(base + img::kSsid)]; ssid != 0)
-        s += "-" + std::to_string(ssid);
+// The call sign of entry k: its six bytes up to the blanks that pad them, and the SSID.
+std::string entry_call(const config& c, int k, std::string (*bytes)(std::string_view)) {
+    auto base = static_cast<std::size_t>(img::entry(k));
+    std::string_view call(reinterpret_cast<const char*>(&c.cmsg[base]), img::kCallLen);
+    call = call.substr(0, call.find_last_not_of(' ') + 1);
+    std::string s = bytes(call);
+    if (byte ssid = c.cmsg[base + img::kSsid]; ssid != 0) s += "-" + std::to_string(ssid);
     return s;
 }
 
+std::string raw_bytes(std::string_view s) {
+    return std::string(s);
+}
+
 // The hops of the path, as the screen lists them.
-std::vector<std::string> hops_of(const ConfigState& st) {
+std::vector<std::string> hops_of(const ConfigState& st,
+                                 std::string (*bytes)(std::string_view) = raw_bytes) {
     const config& c = st.hardware;
     std::vector<std::string> hops;
     if (c.cmsg[img::kPathCont] == 0) return hops;
     int max = st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv;
     for (int k = 1; k <= max; ++k) {
-        hops.push_back(entry_call(c, k));
+        hops.push_back(entry_call(c, k, bytes));
         if (c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] == 0) break;
     }
     return hops;
@@ -81,8 +104,12 @@ int delay_units(int16 sync) {
     return best;
 }
 
-std::string number_line(Command fn, int v) {
-    return std::string(keyword_of(fn)) + " " + std::to_string(v);
+// A delay as a line gives it in units, or, shown where no unit count gives it, in ms.
+std::string delay_value(int16 sync, bool shown) {
+    int units = delay_units(sync);
+    if (shown && std::ceil(units * kSyncPerTenMs) != sync)
+        return std::to_string(sync_to_ms(sync)) + " ms";
+    return std::to_string(units);
 }
 
 // What a line leaves that a write would send.
@@ -108,29 +135,127 @@ bool text_setting(Command fn) {
     return fn == kCmdBT || fn == kCmdCWI;
 }
 
-// A line gives st's value exactly when running it on st changes nothing, and what it
-// changes does not hang on what was there before (a blank text leaves the old one).
-bool gives_exactly(const ConfigState& st, Command fn, const std::string& line) {
-    // The text commands skip the blanks a text starts with.
-    if (text_setting(fn) && (line[line.find(' ') + 1] == ' ' || line[line.find(' ') + 1] == '\t'))
-        return false;
-    if (fn == kCmdBT && text_of(st.hardware.btext) != line.substr(3)) return false;
-    if (fn == kCmdCWI && text_of(st.hardware.mtext) != line.substr(4)) return false;
+const std::array<char, kTextSize>& text_field(const config& c, Command fn) {
+    return fn == kCmdBT ? c.btext : c.mtext;
+}
+
+// The value of one setting after its keyword: as a line of a file gives it (code page 437,
+// bytes no line gives as '?'), or shown as the device holds it (UTF-8, those bytes as
+// \xNN).
+std::string value_of(const ConfigState& st, Command fn, bool shown) {
+    const config& c = st.hardware;
+    auto bytes = shown ? shown_bytes : typeable;
+    switch (fn) {
+        case kCmdMODE:
+            return st.zuv_or_jex ? "JEX" : "ZUV";
+        case kCmdMYC: {
+            // An empty call sign is typed as its SSID alone, "-" for none.
+            std::string call = entry_call(c, 0, bytes);
+            return call.empty() ? "-" : call;
+        }
+        case kCmdVIA: {
+            auto hops = hops_of(st, bytes);
+            std::string line;
+            for (std::size_t i = 0; i < hops.size(); ++i) line += (i == 0 ? "" : ",") + hops[i];
+            return line;
+        }
+        case kCmdPTT:
+            return (c.flag1 & kFlagPttLow) ? "0" : "1";
+        case kCmdMYS:
+            // A line gives the table as the screen shows it: one the device does not take
+            // is '/' there.
+            if (!shown) return typeable(std::string{c.symbol, c.symtable});
+            return bytes(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kSymbol]), 2));
+        case kCmdTXD:
+            return delay_value(c.txsync, shown);
+        case kCmdTXDP:
+            return delay_value(c.txdp, shown);
+        case kCmdSTR:
+            return bytes(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
+                                          img::kFilterLen));
+        case kCmdTELE:
+            if (st.zuv_or_jex)
+                return std::to_string(c.tele) + ((c.flag1 & kFlagTwoChannels) ? " 2" : " 5");
+            return std::to_string(c.tele);
+        case kCmdBT:
+        case kCmdCWI:
+            return bytes(text_of(text_field(c, fn)));
+        case kCmdB:
+            return std::to_string(c.beacon);
+        case kCmdCW:
+            return std::to_string(c.morse);
+        case kCmdPER:
+            return std::to_string(c.dtime0);
+        case kCmdPOS:
+            return std::to_string(c.posit);
+        case kCmdAUTO:
+            return std::to_string(c.auto1);
+        case kCmdQUIET:
+            return std::to_string(c.quiet1);
+        default:
+            return {};
+    }
+}
+
+std::string with_keyword(Command fn, const std::string& value) {
+    return value.empty() ? keyword_of(fn) : std::string(keyword_of(fn)) + " " + value;
+}
+
+// The setting as the device holds it, to show.
+std::string shown_line(const ConfigState& st, Command fn) {
+    return with_keyword(fn, value_of(st, fn, true));
+}
+
+// The text after the keyword's space and the blanks after it, as the text commands take it.
+std::string text_argument(std::string_view line) {
+    std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return {};
+    std::size_t start = line.find_first_not_of(" \t", space);
+    return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
+}
+
+// A copy of st to run a line of fn on. Where no token of a VIA line is a hop the path stays
+// as it was, so its lines run on no path, as in a file checked from the start.
+ConfigState run_base(const ConfigState& st, Command fn) {
     ConfigState copy = st;
+    if (fn == kCmdVIA) run_line(copy, "VIA");
+    return copy;
+}
+
+// The line a file holds for st's value: the console's own take on it, run again until it
+// gives itself back, so that the checker takes it as it stands.
+std::string nearest_line(const ConfigState& st, Command fn) {
+    std::string line = setting_line(st, fn);
+    for (int round = 0; round < 4; ++round) {
+        ConfigState copy = run_base(st, fn);
+        Ran r = run_line(copy, line);
+        std::string next = setting_line(copy, fn);
+        if (next == line && r.outcome.what == EditOutcome::What::kNothing) break;
+        line = next;
+    }
+    return line;
+}
+
+// A line gives st's value exactly when running it on st changes nothing, and what it
+// changes does not hang on what was there before (the text commands skip leading blanks).
+bool gives_exactly(const ConfigState& st, Command fn, const std::string& line) {
+    if (text_setting(fn) && text_of(text_field(st.hardware, fn)) != text_argument(line))
+        return false;
+    ConfigState copy = run_base(st, fn);
     run_line(copy, line);
     return same_record(copy, st);
 }
 
 std::string inexact_note(const ConfigState& st, Command fn, const std::string& line) {
-    if (fn == kCmdTXD || fn == kCmdTXDP) {
-        int16 sync = fn == kCmdTXD ? st.hardware.txsync : st.hardware.txdp;
-        return std::string(keyword_of(fn)) + ": the device holds " +
-               std::to_string(sync_to_ms(sync)) + " ms, which no " + keyword_of(fn) +
-               " value gives; saved as the nearest, " + line;
-    }
-    return std::string(keyword_of(fn)) +
-           ": the device holds a value no command gives exactly; saved as the nearest, " +
+    return std::string(keyword_of(fn)) + ": the device holds " + value_of(st, fn, true) +
+           ", which no " + keyword_of(fn) + " value gives; saved as the nearest, " +
            cp437_to_utf8(line);
+}
+
+// A text no command gives: none, or blanks alone, which the text commands skip.
+bool blank_text(const ConfigState& st, Command fn) {
+    return text_setting(fn) &&
+           text_of(text_field(st.hardware, fn)).find_first_not_of(" \t") == std::string::npos;
 }
 
 // Whether a setting is written: a text only after a non-zero interval.
@@ -148,50 +273,54 @@ std::string utc_text(const std::tm& t) {
 
 // --- reading ---
 
+// The code point of the UTF-8 sequence at in[*i], with *i moved past it; nullopt, *i
+// unmoved, where the bytes there are no UTF-8.
+std::optional<char32_t> next_code_point(std::string_view in, std::size_t* i) {
+    auto b = static_cast<unsigned char>(in[*i]);
+    char32_t cp = 0;
+    std::size_t more = 0;
+    if (b < 0x80) {
+        cp = b;
+    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
+        cp = b & 0x1F, more = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F, more = 2;
+    } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+        cp = b & 0x07, more = 3;
+    } else {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k <= more; ++k) {
+        auto next = *i + k < in.size() ? static_cast<unsigned char>(in[*i + k]) : 0;
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
+    *i += more + 1;
+    return cp;
+}
+
 // One line of UTF-8 as code page 437; the reason when it cannot be.
 std::optional<std::string> decode_line(std::string_view in, std::string* why, std::size_t* chars) {
     std::string out;
     *chars = 0;
     for (std::size_t i = 0; i < in.size();) {
-        auto b = static_cast<unsigned char>(in[i]);
-        char32_t cp = 0;
-        int more = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
-            cp = b & 0x1F, more = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F, more = 2;
-        } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
-            cp = b & 0x07, more = 3;
-        } else {
+        auto cp = next_code_point(in, &i);
+        if (!cp) {
             *why = kNotUtf8;
             return std::nullopt;
         }
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(more); ++k) {
-            auto next = i + k < in.size() ? static_cast<unsigned char>(in[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) {
-                *why = kNotUtf8;
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
-        if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-            *why = kNotUtf8;
-            return std::nullopt;
-        }
-        i += static_cast<std::size_t>(more) + 1;
         ++*chars;
-        if (cp == '\t') {
+        if (*cp == '\t') {
             out += '\t';
             continue;
         }
-        auto c = platform::unicode_to_cp437(cp);
+        auto c = platform::unicode_to_cp437(*cp);
         if (!c) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "character U+%04X has no code page 437 form",
-                          static_cast<unsigned>(cp));
+                          static_cast<unsigned>(*cp));
             *why = buf;
             return std::nullopt;
         }
@@ -238,20 +367,18 @@ bool same_token(const std::string& a, const std::string& b) {
     return same_call(a, b);
 }
 
+Command command_of(std::string_view text) {
+    CommandLine line;
+    read_command_line(line, text);
+    return static_cast<Command>(line.fn);
+}
+
 std::vector<std::string> arguments(std::string_view text) {
     CommandLine line;
     read_command_line(line, text);
     std::vector<std::string> args;
     for (int k = 1; k < line.tokens.num_tok; ++k) args.emplace_back(line.arg(k));
     return args;
-}
-
-// The text after the keyword's space and the blanks after it, as the text commands take it.
-std::string text_argument(std::string_view line) {
-    std::size_t space = line.find(' ');
-    if (space == std::string_view::npos) return {};
-    std::size_t start = line.find_first_not_of(" \t", space);
-    return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
 }
 
 // Whether the console took the line as asked: each argument given is the one that the
@@ -280,7 +407,7 @@ std::string refusal(const EditOutcome& o) {
             return "the command needs a text";
         case What::kMorseReplaced:
             return "the CW ID cannot send some of these characters; the console would take \"" +
-                   cp437_to_utf8(o.text) + "\"";
+                   escaped(cp437_to_utf8(o.text)) + "\"";
         case What::kNothing:
             break;
     }
@@ -307,6 +434,7 @@ class Checker {
         s_.errors.push_back(name_ + ":" + std::to_string(number) + ": \"" + line + "\": " + why);
     }
     void command(int number, const std::string& text, const std::string& shown);
+    std::string first_on(Command fn) const;
 
     Script& s_;
     std::string name_;
@@ -318,31 +446,30 @@ class Checker {
 
 void Checker::line(int number, std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // A comment is never checked: it may hold anything, a port's name or a club's.
+    std::size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string_view::npos || raw[first] == '#') return;
     std::string why;
     std::size_t chars = 0;
     auto text = decode_line(raw, &why, &chars);
-    std::string shown(raw);
-    if (!text) {
-        // The line as far as it can be shown: anything not ASCII as '?'.
-        if (why == kNotUtf8)
-            for (char& c : shown)
-                if (static_cast<unsigned char>(c) >= 0x7F || static_cast<unsigned char>(c) < 0x20)
-                    c = '?';
-        error(number, shown, why);
-        return;
-    }
-    std::size_t first = text->find_first_not_of(" \t");
-    if (first == std::string::npos || (*text)[first] == '#') return;
-    if (chars > kLineChars) {
-        error(number, shown.substr(0, 40) + "...", "the line is over 128 characters");
-        return;
-    }
-    command(number, text->substr(first), shown);
+    if (!text) return error(number, escaped(raw), why);
+    if (chars > kLineChars)
+        return error(number, escaped(cp437_to_utf8(text->substr(0, 40))) + "...",
+                     "the line is over 128 characters");
+    command(number, text->substr(first), escaped(raw));
+}
+
+// Where a setting was first given: "line 3" in the same file, "f.cfg:3" from another.
+std::string Checker::first_on(Command fn) const {
+    const auto i = static_cast<std::size_t>(fn);
+    return (seen_in_[i] == name_ ? "line " : seen_in_[i] + ":") + std::to_string(seen_[i]);
 }
 
 void Checker::command(int number, const std::string& text, const std::string& shown) {
     CommandLine line;
     read_command_line(line, text);
+    // Commas are separators to the console, so a line of them holds no command.
+    if (line.tokens.num_tok == 0) return error(number, shown, "no command, separators alone");
     std::string keyword = line.arg(0);
     if (line.fn == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
     auto fn = static_cast<Command>(line.fn);
@@ -353,6 +480,13 @@ void Checker::command(int number, const std::string& text, const std::string& sh
                              " is a module or console command; a file holds settings only");
     if (!saw_mode_ && fn != kCmdMODE)
         return error(number, shown, "the settings come after MODE ZUV or MODE JEX");
+    // A second MODE would reset the intervals the lines before it gave.
+    if (fn == kCmdMODE && saw_mode_)
+        return error(number, shown,
+                     "MODE given again (first on " + first_on(fn) + "): a file has one MODE");
+    // Alone, a setting command gives its default; VIA alone is the empty path --save writes.
+    if (!line.has_arg() && fn != kCmdVIA)
+        return error(number, shown, "no value; in a file every setting but VIA needs one");
     saw_mode_ = true;
     scratch_.clear_changed();
     int16 was = scratch_.zuv_or_jex;
@@ -366,16 +500,13 @@ void Checker::command(int number, const std::string& text, const std::string& sh
     if (!taken_as_asked(fn, text, canonical))
         return error(number, shown,
                      "the console would clamp, cut or refuse this and take \"" +
-                         cp437_to_utf8(canonical) + "\"");
-    auto& seen = seen_[static_cast<std::size_t>(fn)];
-    auto& seen_in = seen_in_[static_cast<std::size_t>(fn)];
-    if (seen)
+                         escaped(cp437_to_utf8(canonical)) + "\"");
+    // A --set that replaces a line of the file is what it is for; twice in one place is a slip.
+    if (seen_[static_cast<std::size_t>(fn)] && seen_in_[static_cast<std::size_t>(fn)] == name_)
         s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(fn) +
-                              " given again (first on " +
-                              (seen_in == name_ ? "line " : seen_in + ":") + std::to_string(seen) +
-                              "): this one wins");
-    seen = number;
-    seen_in = name_;
+                              " given again (first on " + first_on(fn) + "): this one wins");
+    seen_[static_cast<std::size_t>(fn)] = number;
+    seen_in_[static_cast<std::size_t>(fn)] = name_;
     s_.lines.push_back({number, text});
 }
 
@@ -412,10 +543,11 @@ Alias alias_of(const std::string& hop) {
 
 void path_advice(const ConfigState& st, std::vector<std::string>& out) {
     auto hops = hops_of(st);
+    auto shown = hops_of(st, shown_bytes);
     int asked = 0;
     for (std::size_t i = 0; i < hops.size(); ++i) {
-        const std::string& hop = hops[i];
-        Alias a = alias_of(hop);
+        const std::string& hop = shown[i];
+        Alias a = alias_of(hops[i]);
         bool counted = (a.name == "WIDE" || a.name == "TRACE") && a.n >= 0;
         asked += counted ? a.ssid : 1;
         if (a.name == "RELAY" || (a.name == "WIDE" && a.n < 0) || a.name == "TRACE")
@@ -447,62 +579,11 @@ std::vector<Command> settings_of(int16 zuv_or_jex) {
 }
 
 std::string call_sign_of(const config& c) {
-    return entry_call(c, 0);
+    return entry_call(c, 0, raw_bytes);
 }
 
 std::string setting_line(const ConfigState& st, Command fn) {
-    const config& c = st.hardware;
-    std::string k = keyword_of(fn);
-    switch (fn) {
-        case kCmdMODE:
-            return st.zuv_or_jex ? "MODE JEX" : "MODE ZUV";
-        case kCmdMYC: {
-            // An empty call sign is typed as its SSID alone, "-" for none.
-            std::string call = entry_call(c, 0);
-            return k + " " + typeable(call.empty() ? "-" : call);
-        }
-        case kCmdVIA: {
-            std::string line = k;
-            auto hops = hops_of(st);
-            for (std::size_t i = 0; i < hops.size(); ++i)
-                line += (i == 0 ? " " : ",") + typeable(hops[i]);
-            return line;
-        }
-        case kCmdPTT:
-            return (c.flag1 & kFlagPttLow) ? "PTT 0" : "PTT 1";
-        case kCmdMYS:
-            return k + " " + typeable(std::string{c.symbol, c.symtable});
-        case kCmdTXD:
-            return number_line(fn, delay_units(c.txsync));
-        case kCmdTXDP:
-            return number_line(fn, delay_units(c.txdp));
-        case kCmdSTR:
-            return k + " " +
-                   typeable(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
-                                             img::kFilterLen));
-        case kCmdTELE:
-            if (st.zuv_or_jex)
-                return number_line(fn, c.tele) + ((c.flag1 & kFlagTwoChannels) ? " 2" : " 5");
-            return number_line(fn, c.tele);
-        case kCmdBT:
-            return k + " " + typeable(text_of(c.btext));
-        case kCmdCWI:
-            return k + " " + typeable(text_of(c.mtext));
-        case kCmdB:
-            return number_line(fn, c.beacon);
-        case kCmdCW:
-            return number_line(fn, c.morse);
-        case kCmdPER:
-            return number_line(fn, c.dtime0);
-        case kCmdPOS:
-            return number_line(fn, c.posit);
-        case kCmdAUTO:
-            return number_line(fn, c.auto1);
-        case kCmdQUIET:
-            return number_line(fn, c.quiet1);
-        default:
-            return {};
-    }
+    return with_keyword(fn, value_of(st, fn, false));
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
@@ -517,27 +598,48 @@ std::string cp437_to_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t at = i;
+        auto cp = next_code_point(text, &i);
+        bool control = cp && (*cp < 0x20 || *cp == 0x7F || (*cp >= 0x80 && *cp < 0xA0));
+        if (cp && !control) {
+            out += text.substr(at, i - at);
+            continue;
+        }
+        if (!cp) i = at + 1;
+        for (std::size_t k = at; k < i; ++k) append_escape(out, static_cast<std::uint8_t>(text[k]));
+    }
+    return out;
+}
+
 Saved config_text(const ConfigState& st, const FileHeader& h) {
     Saved s;
     std::string& t = s.text;
-    t += "# zuvcfg " + h.version + ", configuration of a " + type_name(st.zuv_or_jex) + "\n";
-    t += "# call sign " + cp437_to_utf8(call_sign_of(st.hardware)) + "\n";
-    t += "# read " + utc_text(h.utc) + " from " + port_label(h.port, h.path) + "\n";
+    auto note = [&](const std::string& what) {
+        t += "# " + what + "\n";
+        s.warnings.push_back(what);
+    };
+    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.zuv_or_jex) +
+         "\n";
+    t += "# call sign " + value_of(st, kCmdMYC, true) + "\n";
+    t += "# read " + utc_text(h.utc) + " from " + escaped(port_label(h.port, h.path)) + "\n";
     for (Command fn : settings_of(st.zuv_or_jex)) {
         if (!written(st, fn)) continue;
-        std::string line = setting_line(st, fn);
-        if (text_setting(fn) && line.size() == std::strlen(keyword_of(fn)) + 1) {
-            std::string note = std::string(keyword_of(fn)) +
-                               ": the device's text is empty, which no command gives; not saved";
-            t += "# " + note + "\n";
-            s.warnings.push_back(note);
+        if (blank_text(st, fn)) {
+            note(std::string(keyword_of(fn)) +
+                 ": the device's text is empty or blank, which no command gives; not saved");
             continue;
         }
-        if (!gives_exactly(st, fn, line)) {
-            std::string note = inexact_note(st, fn, line);
-            t += "# " + note + "\n";
-            s.warnings.push_back(note);
+        std::string line = nearest_line(st, fn);
+        // A text of which the command would keep blanks alone gives no line a file may hold.
+        if (text_setting(fn) && text_argument(line).empty()) {
+            note(std::string(keyword_of(fn)) + ": the device holds " + value_of(st, fn, true) +
+                 ", of which a " + keyword_of(fn) + " line keeps no character; not saved");
+            continue;
         }
+        if (!gives_exactly(st, fn, line)) note(inexact_note(st, fn, line));
         t += cp437_to_utf8(line) + "\n";
     }
     return s;
@@ -568,24 +670,42 @@ Script check_script(const std::string& name, std::string_view bytes,
     return s;
 }
 
+namespace {
+
+Script refused(const std::string& path, const std::string& why) {
+    Script s;
+    s.name = path;
+    s.errors.push_back(path + ": " + why);
+    return s;
+}
+
+std::string too_large(const std::string& size) {
+    return size + "; a configuration file holds at most 1 MiB (" + std::to_string(kFileMax) +
+           " bytes)";
+}
+
+}  // namespace
+
 Script read_script(const std::string& path, const std::vector<std::string>& sets) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        Script s;
-        s.name = path;
-        s.errors.push_back(path + ": is a folder, not a configuration file");
-        return s;
+    auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        return refused(path, "is a folder, not a configuration file");
+    if (std::filesystem::is_regular_file(status)) {
+        std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > kFileMax)
+            return refused(path, too_large(std::to_string(size) + " bytes"));
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Script s;
-        s.name = path;
-        s.errors.push_back(path + ": cannot read: " + std::strerror(errno));
-        return s;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    return check_script(path, all.str(), sets);
+    if (!in) return refused(path, std::string("cannot read: ") + std::strerror(errno));
+    // One byte past the bound tells a larger file, or a device that never ends, from one
+    // that fits.
+    std::string bytes(kFileMax + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return refused(path, std::string("cannot read: ") + std::strerror(errno));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kFileMax) return refused(path, too_large("more than 1 MiB"));
+    return check_script(path, bytes, sets);
 }
 
 void apply_script(ConfigState& st, const Script& script) {
@@ -612,7 +732,7 @@ std::vector<std::string> air_advice(const ConfigState& st) {
         out.push_back("MYC " + call +
                       ": the placeholder call sign; set your own before transmitting");
     else if (!letters_and_digits(bare))
-        out.push_back("MYC " + cp437_to_utf8(call) +
+        out.push_back(shown_line(st, kCmdMYC) +
                       ": an AX.25 call sign is at most 6 letters and digits");
     path_advice(st, out);
     long per = c.dtime0;
@@ -624,6 +744,36 @@ std::vector<std::string> air_advice(const ConfigState& st) {
     if (c.beacon != 0 && base * c.beacon < 600)
         out.push_back("B: the beacon text every " + std::to_string(base * c.beacon) +
                       " s; more often than once in ten minutes crowds the shared channel");
+    return out;
+}
+
+std::vector<std::string> file_advice(const Script& script) {
+    ConfigState scratch;
+    load_default(scratch.hardware);
+    scratch.zuv_or_jex = (scratch.hardware.flag1 & kFlagJex) ? 1 : 0;
+    apply_script(scratch, script);
+    bool gives_call = false;
+    for (const ScriptLine& l : script.lines) gives_call |= command_of(l.text) == kCmdMYC;
+    std::vector<std::string> out;
+    // The placeholder of the default is no unit's call when the file gives none.
+    for (std::string& a : air_advice(scratch))
+        if (gives_call || a.rfind("MYC ", 0) != 0) out.push_back(std::move(a));
+    return out;
+}
+
+std::vector<std::string> diff_lines(const Script& script, const ConfigState& device) {
+    ConfigState file = device;
+    apply_script(file, script);
+    std::array<int, kCommandCount + 1> from{};  // the line that last gave each setting
+    for (const ScriptLine& l : script.lines)
+        from[static_cast<std::size_t>(command_of(l.text))] = l.number;
+    std::vector<std::string> out;
+    for (Command fn : differing_settings(file, device)) {
+        int at = from[static_cast<std::size_t>(fn)];
+        out.push_back(script.name + ":" + (at ? std::to_string(at) + ":" : "") + " " +
+                      shown_line(file, fn));
+        out.push_back("device: " + shown_line(device, fn));
+    }
     return out;
 }
 

@@ -33,9 +33,14 @@ struct Saved {
     std::vector<std::string> warnings;
 };
 // The file of st: the header, MODE, then every setting of the type; a text only after a
-// non-zero interval. A value no command gives exactly is saved as the nearest, with a
-// comment above it and a warning.
+// non-zero interval. A value no command gives exactly is saved as the nearest line the
+// checker takes, with a comment above it and a warning that names the value. Device and
+// path bytes in comments are escaped, so that every line stays one line.
 Saved config_text(const ConfigState& st, const FileHeader& h);
+
+// Text from outside (a file's line, a path) as it may be shown: UTF-8 as it is, control
+// characters and bytes that are not UTF-8 as \xNN, NUL as \0.
+std::string escaped(std::string_view text);
 
 // A file, checked in full: its command lines in code page 437 with their line numbers.
 struct ScriptLine {
@@ -50,10 +55,12 @@ struct Script {
     bool ok() const { return errors.empty(); }
 };
 // sets: lines given after the file (--set), checked as its own lines would be at its end;
-// their errors name them "--set:N:".
+// their errors name them "--set:N:". One that replaces a line of the file is no repeat; a
+// MODE among them is, as a second MODE in the file is an error.
 Script check_script(const std::string& name, std::string_view bytes,
                     const std::vector<std::string>& sets = {});
-// Reads and checks a file; a folder, an unreadable or an empty file is an error.
+// Reads and checks a file; a folder, an unreadable or an empty file is an error, and so is
+// one over 1 MiB, of which no more is read.
 Script read_script(const std::string& path, const std::vector<std::string>& sets = {});
 
 // Runs each line of a checked script on st as a typed edit.
@@ -64,6 +71,14 @@ void mark_changes(ConfigState& st, const ConfigState& before);
 
 // Settings that work badly on a shared APRS channel, one line each with the reason.
 std::vector<std::string> air_advice(const ConfigState& st);
+// The advice on what a file gives a unit, before any unit is read: on the call sign only
+// where the file gives one.
+std::vector<std::string> file_advice(const Script& script);
+
+// What --diff prints: for each item in which the device differs from the file applied to
+// it, the file's line ("FILE:LINE: ...") and the device's ("device: ..."). Empty exactly
+// when applying the file would leave the device as it is.
+std::vector<std::string> diff_lines(const Script& script, const ConfigState& device);
 
 // Code page 437 bytes as UTF-8.
 std::string cp437_to_utf8(std::string_view bytes);

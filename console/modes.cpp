@@ -158,27 +158,9 @@ int diff(Reader& r, const Script& script) {
     ConfigState file = r.st;
     apply_script(file, script);
     warn_all(r.name, air_advice(file));
-    // The line of the file that last set each setting.
-    std::array<int, kCommandCount + 1> from{};
-    for (const ScriptLine& l : script.lines) {
-        CommandLine line;
-        read_command_line(line, l.text);
-        from[static_cast<std::size_t>(line.fn)] = l.number;
-    }
-    int differ = 0;
-    for (Command fn : settings_of(file.zuv_or_jex)) {
-        bool text = fn == kCmdBT || fn == kCmdCWI;
-        int16 file_interval = fn == kCmdBT ? file.hardware.beacon : file.hardware.morse;
-        if (text && file_interval == 0) continue;
-        std::string mine = setting_line(file, fn), theirs = setting_line(r.st, fn);
-        if (mine == theirs) continue;
-        ++differ;
-        int at = from[static_cast<std::size_t>(fn)];
-        std::printf("%s:%s %s\n", script.name.c_str(), at ? (std::to_string(at) + ":").c_str() : "",
-                    cp437_to_utf8(mine).c_str());
-        std::printf("device: %s\n", cp437_to_utf8(theirs).c_str());
-    }
-    return differ ? 1 : 0;
+    std::vector<std::string> lines = diff_lines(script, r.st);
+    for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+    return lines.empty() ? 0 : 1;
 }
 
 Script checked(const Options& opt, const std::string& name, bool* ok) {
@@ -225,10 +207,7 @@ std::optional<Script> check_load(const Options& opt, const std::string& name) {
     bool ok = false;
     Script s = checked(opt, name, &ok);
     if (!ok) return std::nullopt;
-    ConfigState scratch;
-    load_default(scratch.hardware);
-    apply_script(scratch, s);
-    warn_all(name, air_advice(scratch));
+    warn_all(name, file_advice(s));
     return s;
 }
 

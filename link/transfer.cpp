@@ -146,7 +146,7 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
     t.st.clear_changed();
 }
 
-std::string differing_items(const ConfigState& written, const ConfigState& held) {
+std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held) {
     const auto& w = written.hardware.cmsg;
     const auto& h = held.hardware.cmsg;
     auto bytes = [&](int first, int last) {
@@ -154,30 +154,37 @@ std::string differing_items(const ConfigState& written, const ConfigState& held)
     };
     auto byte_at = [&](int pos) { return bytes(pos, pos); };
     auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
-    std::string out;
-    auto note = [&](const char* name, bool same) {
-        if (same) return;
-        if (!out.empty()) out += ", ";
-        out += name;
+    std::vector<Command> out;
+    auto note = [&](Command fn, bool same) {
+        if (!same) out.push_back(fn);
     };
     const config& c = written.hardware;
-    note("MODE", bits(kFlagJex));
-    note("MYC", bytes(img::kEntry0, img::kEntry0 + img::kSsid));
-    note("VIA", bytes(img::kPathCont, img::end_marker(written.num_hops)));
-    note("PTT", bits(kFlagPttLow));
-    note("MYS", bytes(img::kSymbol, img::kSymtable));
-    note("TXD", byte_at(img::kTxsync));
-    note("TXDP", byte_at(img::kTxdp));
-    note("PER", byte_at(img::kPer));
-    note("POS", byte_at(img::kPosit));
-    note("STR", bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
-    note("TELE", byte_at(img::kTele) && bits(kFlagTwoChannels));
-    note("B", byte_at(img::kBeacon));
-    note("BT", c.beacon == 0 || same_text(c.btext, held.hardware.btext));
-    note("CW", byte_at(img::kMorse));
-    note("CWI", c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
-    note("AUTO", byte_at(img::kAuto));
-    note("QUIET", byte_at(img::kQuiet));
+    note(kCmdMODE, bits(kFlagJex));
+    note(kCmdMYC, bytes(img::kEntry0, img::kEntry0 + img::kSsid));
+    note(kCmdVIA, bytes(img::kPathCont, img::end_marker(written.num_hops)));
+    note(kCmdPTT, bits(kFlagPttLow));
+    note(kCmdMYS, bytes(img::kSymbol, img::kSymtable));
+    note(kCmdTXD, byte_at(img::kTxsync));
+    note(kCmdTXDP, byte_at(img::kTxdp));
+    note(kCmdPER, byte_at(img::kPer));
+    note(kCmdPOS, byte_at(img::kPosit));
+    note(kCmdSTR, bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
+    note(kCmdTELE, byte_at(img::kTele) && bits(kFlagTwoChannels));
+    note(kCmdB, byte_at(img::kBeacon));
+    note(kCmdBT, c.beacon == 0 || same_text(c.btext, held.hardware.btext));
+    note(kCmdCW, byte_at(img::kMorse));
+    note(kCmdCWI, c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
+    note(kCmdAUTO, byte_at(img::kAuto));
+    note(kCmdQUIET, byte_at(img::kQuiet));
+    return out;
+}
+
+std::string differing_items(const ConfigState& written, const ConfigState& held) {
+    std::string out;
+    for (Command fn : differing_settings(written, held)) {
+        if (!out.empty()) out += ", ";
+        out += keyword_of(fn);
+    }
     return out;
 }
 

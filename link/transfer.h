@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "link/driver.h"
@@ -75,6 +76,8 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
 // sets does not count: byte 13, the other bits of the flag byte, whatever lies behind the end
 // marker, and a text that was not sent.
 std::string differing_items(const ConfigState& written, const ConfigState& held);
+// The same comparison, as the commands of those items.
+std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held);
 
 // The steps of port selection; between them the console discards keys and tells the
 // operator which port it reads.

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
+#include <set>
 
 #include "console/modes.h"
+#include "link/framing.h"
+#include "link/transfer.h"
+#include "tests/support/random_device.h"
 #include "tests/support/random_lines.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/settable.h"
@@ -54,9 +60,29 @@ TEST(ConfigFile, EveryBadLineIsNamedWithItsReason) {
         {"a line over 128 characters", "MODE ZUV\nB 5\nBT " + std::string(126, 'x') + "\n",
          "f.cfg:3: \"BT xxx"},
         {"bytes not UTF-8", "MODE ZUV\nMYC \xC3\x28\n",
-         "f.cfg:2: \"MYC ?(\": bytes that are not UTF-8"},
+         "f.cfg:2: \"MYC \\xc3(\": bytes that are not UTF-8"},
+        // control characters are shown escaped, never sent to the terminal, and a NUL does
+        // not cut the message short
+        {"an escape sequence", "MODE ZUV\nB 5\nBT \x1b]52;c;aGk=\x07\n",
+         "f.cfg:3: \"BT \\x1b]52;c;aGk=\\x07\": character U+001B has no code page 437 form"},
+        {"a NUL", std::string("MODE ZUV\nMYC A\0B\n", 17),
+         "f.cfg:2: \"MYC A\\0B\": character U+0000 has no code page 437 form"},
+        {"a C1 control", "MODE ZUV\nMYC A\xC2\x9B\n",
+         "f.cfg:2: \"MYC A\\xc2\\x9b\": character U+009B"},
+        // a second MODE would reset what the lines before it gave
+        {"MODE twice", "MODE ZUV\nPER 5\nMODE JEX\n",
+         "f.cfg:3: \"MODE JEX\": MODE given again (first on line 1): a file has one MODE"},
+        {"the same MODE twice", "MODE ZUV\nMODE ZUV\n", "f.cfg:2: \"MODE ZUV\": MODE given again"},
+        // alone, a setting command gives its default
+        {"a bare MYC", "MODE ZUV\nMYC\n",
+         "f.cfg:2: \"MYC\": no value; in a file every setting but VIA needs one"},
+        {"a bare MYC with blanks", "MODE ZUV\nMYC  \t\n", "f.cfg:2: \"MYC  \\x09\": no value"},
+        {"a bare B", "MODE JEX\nB\n", "f.cfg:2: \"B\": no value"},
+        {"a bare BT", "MODE ZUV\nB 5\nBT \n", "f.cfg:3: \"BT \": no value"},
+        {"a bare MODE", "MODE\n", "f.cfg:1: \"MODE\": no value"},
         {"no code page 437 form", "MODE ZUV\nMYC \xE2\x82\xAC\n",
          "f.cfg:2: \"MYC \xE2\x82\xAC\": character U+20AC has no code page 437 form"},
+        {"separators alone", "MODE ZUV\n , ,\n", "f.cfg:2: \" , ,\": no command, separators alone"},
         {"no MODE line", "# nothing\n\n", "f.cfg: no MODE line"},
         {"MODE not first", "B 5\nMODE ZUV\n", "f.cfg:1: \"B 5\": the settings come after MODE"},
         {"an empty file", "", "f.cfg: an empty file"},
@@ -93,8 +119,8 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
 TEST(ConfigFile, SetLinesFollowTheFile) {
     Script s = check_script("f.cfg", "MODE ZUV\nMYC N0ABC\nB 30\n", {"MYC n0abc-3", "BT hi"});
     ASSERT_TRUE(s.ok()) << s.errors[0];
-    ASSERT_EQ(s.warnings.size(), 1u);
-    EXPECT_EQ(s.warnings[0], "--set:1: MYC given again (first on f.cfg:2): this one wins");
+    // replacing a line of the file is what --set is for
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
     ConfigState st;
     load_default(st.hardware);
     apply_script(st, s);
@@ -106,6 +132,17 @@ TEST(ConfigFile, SetLinesFollowTheFile) {
     EXPECT_EQ(bad.errors[0].rfind("--set:2: \"BT hi\": the beacon interval (B) must be", 0), 0u)
         << bad.errors[0];
     EXPECT_EQ(bad.errors[1].rfind("--set:3: \"Q\": Q is a module or console command", 0), 0u);
+    // a setting given twice in one place is a slip, in the file or among the --set lines
+    Script twice = check_script("f.cfg", "MODE ZUV\nB 3\nB 4\n", {"MYC A", "MYC B", "B 5"});
+    ASSERT_TRUE(twice.ok()) << twice.errors[0];
+    EXPECT_EQ(twice.warnings, (std::vector<std::string>{
+                                  "f.cfg:3: B given again (first on line 2): this one wins",
+                                  "--set:2: MYC given again (first on line 1): this one wins"}));
+    // the type is the file's: a --set cannot reset what it gave
+    Script mode = check_script("f.cfg", "MODE ZUV\nPER 5\n", {"MODE JEX"});
+    ASSERT_EQ(mode.errors.size(), 1u);
+    EXPECT_EQ(mode.errors[0],
+              "--set:1: \"MODE JEX\": MODE given again (first on f.cfg:1): a file has one MODE");
     // a file that is bad in itself is told alone
     Script no_mode = check_script("f.cfg", "MYC X\n", {"B 300"});
     ASSERT_EQ(no_mode.errors.size(), 1u);
@@ -207,6 +244,288 @@ TEST(ConfigFile, LoadMarksOnlyWhatTheFileChanges) {
     load_into(g.s.st, check_script("f.cfg", config_text(g.s.st, {}).text));
     EXPECT_FALSE(g.s.st.unsaved());
     for (int16 mark : g.s.st.changed) EXPECT_EQ(mark, 0);
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+using testing_support::SessionFixture;
+
+// A device of the type holding the default EEPROM with changes, as a console reads it.
+struct DeviceBytes {
+    sim::Type type = sim::Type::kZuv;
+    std::vector<std::pair<int, byte>> image;  // position, byte
+    std::string beacon, morse;
+};
+
+DeviceBytes device(sim::Type type, std::vector<std::pair<int, byte>> image, std::string beacon = "",
+                   std::string morse = "") {
+    return {type, std::move(image), std::move(beacon), std::move(morse)};
+}
+
+sim::Eeprom eeprom_of(const DeviceBytes& d) {
+    sim::Eeprom e = sim::default_eeprom(d.type);
+    for (auto [pos, b] : d.image) {
+        if (static_cast<std::size_t>(pos) >= e.image.size() - 1) e.image.resize(pos + 2, 0);
+        e.image[static_cast<std::size_t>(pos)] = b;
+    }
+    e.image.back() = kMarker;
+    e.beacon = d.beacon;
+    e.morse = d.morse;
+    return e;
+}
+
+ConfigState read_state(const sim::Eeprom& e) {
+    SessionFixture f(std::make_unique<sim::Device>(e, sim::Fault::kNone), nullptr);
+    f.s.start("1");
+    EXPECT_EQ(f.s.link.comm_failure, 0);
+    return f.s.st;
+}
+
+std::string line_of(const std::string& text, const std::string& keyword) {
+    std::size_t at = text.find("\n" + keyword + " ");
+    if (at == std::string::npos) at = text.find("\n" + keyword + "\n");
+    if (at == std::string::npos) return "(none)";
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+std::vector<std::pair<int, byte>> call_at(int pos, std::string_view call, byte ssid) {
+    std::vector<std::pair<int, byte>> out;
+    for (std::size_t i = 0; i < 6; ++i)
+        out.emplace_back(pos + static_cast<int>(i), i < call.size() ? call[i] : ' ');
+    out.emplace_back(pos + img::kSsid, ssid);
+    return out;
+}
+
+// A value no command gives is saved as the nearest line that the checker takes, and the
+// warning names what the device holds.
+TEST(ConfigFile, AValueNoCommandGivesIsSavedAsTheNearestLineTheCheckerTakes) {
+    auto with = [](std::vector<std::pair<int, byte>> a, std::vector<std::pair<int, byte>> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<std::pair<int, byte>> one_hop = {{img::kPathCont, 1},
+                                                 {img::entry(1) + img::kCont, 0}};
+    struct Case {
+        const char* what;
+        DeviceBytes device;
+        const char* keyword;
+        std::string line;  // as saved
+        std::string held;  // as the warning names it
+    };
+    const Case cases[] = {
+        {"an SSID above 15", device(sim::Type::kZuv, call_at(img::kEntry0, "/", 254)), "MYC",
+         "MYC /-15", "/-254"},
+        {"a hop's SSID",
+         device(sim::Type::kZuv, with(one_hop, call_at(img::entry(1), "WIDE1", 200))), "VIA",
+         "VIA WIDE1-15", "WIDE1-200"},
+        {"a call holding control bytes",
+         device(sim::Type::kZuv, call_at(img::kEntry0, "A\x1b\n", 0)), "MYC", "MYC A??",
+         "A\\x1b\\x0a"},
+        {"a call holding a separator", device(sim::Type::kJex, call_at(img::kEntry0, "AB,CD", 3)),
+         "MYC", "MYC AB", "AB,CD-3"},
+        {"a lower-case call", device(sim::Type::kZuv, call_at(img::kEntry0, "k1abc", 0)), "MYC",
+         "MYC K1ABC", "k1abc"},
+        {"a delay between TXD steps", device(sim::Type::kZuv, {{img::kTxsync, 1}}), "TXD", "TXD 0",
+         "6 ms"},
+        {"NMEA bytes no STR types", device(sim::Type::kZuv, {{img::kFilter, 0x01}}), "STR",
+         "STR ?PRMC", "\\x01PRMC"},
+        {"a lower-case filter", device(sim::Type::kZuv, {{img::kFilter, 'g'}}), "STR", "STR GPRMC",
+         "gPRMC"},
+        {"a base period of 0", device(sim::Type::kZuv, {{img::kPer, 0}}), "PER", "PER 1", "0"},
+        {"a JEX position interval of 0", device(sim::Type::kJex, {{img::kPosit, 0}}), "POS",
+         "POS 1", "0"},
+        {"a table no command takes", device(sim::Type::kZuv, {{img::kSymtable, 'x'}}), "MYS",
+         "MYS //", "/x"},
+        {"a beacon text of 150 characters",
+         device(sim::Type::kZuv, {{img::kBeacon, 5}}, std::string(150, 'b')), "BT",
+         "BT " + std::string(80, 'b'), std::string(150, 'b')},
+        {"a beacon text with a 0xFF and an escape",
+         device(sim::Type::kJex, {{img::kBeacon, 5}},
+                "a\xff"
+                "b\x1b"),
+         "BT", "BT a?b?", "a\\xffb\\x1b"},
+        {"a text after blanks", device(sim::Type::kZuv, {{img::kBeacon, 5}}, "  hi"), "BT", "BT hi",
+         "  hi"},
+        {"a CW ID text no CWI gives",
+         device(sim::Type::kZuv, {{img::kMorse, 5}}, "", "de n0abc!12345678"), "CWI",
+         "CWI DE N0ABC 123", "de n0abc!12345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Saved saved =
+            config_text(read_state(eeprom_of(c.device)), FileHeader{"t", "COM1", "/x", {}});
+        EXPECT_EQ(line_of(saved.text, c.keyword), c.line) << saved.text;
+        Script script = check_script("saved.cfg", saved.text);
+        EXPECT_TRUE(script.ok()) << saved.text << script.errors.at(0);
+        std::string prefix = std::string(c.keyword) + ": the device holds " + c.held + ", ";
+        bool named = false;
+        for (const std::string& w : saved.warnings) named |= w.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(named) << prefix << "\n" << saved.text;
+    }
+}
+
+// Whatever a port is named and whatever a device holds, the header is comments alone, one
+// line each, and the file is read back: the program's own backups stay usable.
+TEST(ConfigFile, CommentsAreNeverCheckedAndHeadersHoldBytesEscaped) {
+    Script comments = check_script(
+        "f.cfg",
+        "# read 2026-12-26 from COM1 (/dev/\xD1\x82\xD1\x80\xD0\xB5\xD0\xBA\xD0\xB5\xD1\x80)\n"
+        "# \xD0\x9A\xD0\xBB\xD1\x83\xD0\xB1 \xE2\x82\xAC\n"
+        "  # \x1b[31m \xff\xfe not UTF-8\n#" +
+            std::string(300, 'x') + "\nMODE ZUV\n");
+    ASSERT_TRUE(comments.ok()) << comments.errors.at(0);
+    EXPECT_EQ(comments.lines.size(), 1u);
+
+    DeviceBytes d = device(sim::Type::kZuv, call_at(img::kEntry0, "A\nMYC\x1b", 9));
+    ConfigState st = read_state(eeprom_of(d));
+    std::string path = "/dev/\xD1\x82\xD1\x80\n\rMODE JEX\x1b]0;x\x07\xff";
+    Saved saved = config_text(st, FileHeader{"1.0\n", "COM1", path, {}});
+    EXPECT_NE(saved.text.find("# call sign A\\x0aMYC\\x1b-9\n"), std::string::npos) << saved.text;
+    EXPECT_NE(saved.text.find(" from COM1 (/dev/\xD1\x82\xD1\x80\\x0a\\x0dMODE "
+                              "JEX\\x1b]0;x\\x07\\xff)\n"),
+              std::string::npos)
+        << saved.text;
+    for (char c : saved.text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+    Script back = check_script("saved.cfg", saved.text);
+    ASSERT_TRUE(back.ok()) << saved.text << back.errors.at(0);
+    EXPECT_EQ(back.lines.at(0).text, "MODE ZUV");
+}
+
+// A file over 1 MiB is refused with its size, and a device that never ends is read no
+// further than that.
+TEST(ConfigFile, InputOver1MiBIsRefused) {
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string dir = testing::TempDir();
+    std::string fits = "MODE ZUV\n";
+    fits += "#" + std::string(kMiB - fits.size() - 2, 'x') + "\n";
+    ASSERT_EQ(fits.size(), kMiB);
+    std::string path = dir + "/fits.cfg";
+    std::ofstream(path, std::ios::binary) << fits;
+    Script ok = read_script(path);
+    EXPECT_TRUE(ok.ok()) << ok.errors.at(0);
+    std::ofstream(path, std::ios::binary) << fits << "\n";
+    EXPECT_EQ(
+        read_script(path).errors,
+        std::vector<std::string>{
+            path + ": 1048577 bytes; a configuration file holds at most 1 MiB (1048576 bytes)"});
+    EXPECT_EQ(read_script("/dev/zero").errors,
+              std::vector<std::string>{"/dev/zero: more than 1 MiB; a configuration file holds "
+                                       "at most 1 MiB (1048576 bytes)"});
+}
+
+TEST(ConfigFile, AdviceOnAFileIsOnlyOnWhatItGives) {
+    auto advice = [](const std::string& text, const std::vector<std::string>& sets = {}) {
+        Script s = check_script("f.cfg", text, sets);
+        EXPECT_TRUE(s.ok()) << s.errors.at(0);
+        std::string all;
+        for (const std::string& a : file_advice(s)) all += a + "\n";
+        return all;
+    };
+    const std::string placeholder = "MYC NOCALL: the placeholder call sign";
+    // a unit keeps its own call when the file gives none
+    EXPECT_EQ(advice("MODE ZUV\nB 200\nBT club beacon\n").find("MYC"), std::string::npos);
+    EXPECT_NE(advice("MODE ZUV\nMYC NOCALL\n").find(placeholder), std::string::npos);
+    EXPECT_NE(advice("MODE ZUV\n", {"MYC NOCALL"}).find(placeholder), std::string::npos);
+    EXPECT_NE(advice("MODE ZUV\nB 5\n").find("B: the beacon text every 5 s"), std::string::npos);
+}
+
+// --diff and --apply agree: --diff names each item that a write would change, and a file
+// the device holds byte for byte is the same.
+TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
+    DeviceBytes d = device(sim::Type::kZuv, {{img::kTxsync, 1}, {img::kFilter, 0x01}});
+    d.image.emplace_back(img::kBeacon, 30);
+    d.beacon = "real text";
+    SessionFixture f(std::make_unique<sim::Device>(eeprom_of(d), sim::Fault::kNone), nullptr);
+    f.s.start("1");
+    Script saved =
+        check_script("d.cfg", config_text(f.s.st, FileHeader{"t", "COM1", "/x", {}}).text);
+    ASSERT_TRUE(saved.ok()) << saved.errors.at(0);
+    std::vector<std::string> lines = diff_lines(saved, f.s.st);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("d.cfg:", 0), 0u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(": ") + 2), "TXD 0");
+    EXPECT_EQ(lines[1], "device: TXD 6 ms");
+    EXPECT_EQ(lines[2].substr(lines[2].find(": ") + 2), "STR ?PRMC");
+    EXPECT_EQ(lines[3], "device: STR \\x01PRMC");
+
+    apply_script(f.s.st, saved);
+    f.run("PERM");
+    ConfigState now = read_state(f.com1.device()->eeprom());
+    EXPECT_EQ(diff_lines(saved, now), std::vector<std::string>{});
+
+    // an empty text on the device ends its line with no blank
+    Script text = check_script("t.cfg", "MODE ZUV\nB 30\nBT hi\n");
+    ConfigState blank = now;
+    blank.hardware.btext.fill('\0');
+    EXPECT_EQ(diff_lines(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+using testing_support::SessionFixture;
+
+std::set<std::string> warned_items(const Saved& saved) {
+    std::set<std::string> out;
+    for (const std::string& w : saved.warnings) out.insert(w.substr(0, w.find(':')));
+    return out;
+}
+
+// The items among the settings of the type: what no line of the type sets (CW on the JEX
+// encoder, AUTO on the ZUV module) no file can carry.
+std::set<std::string> named(const std::vector<Command>& items, int16 type) {
+    std::set<std::string> out;
+    auto of_type = settings_of(type);
+    for (Command fn : items)
+        if (std::find(of_type.begin(), of_type.end(), fn) != of_type.end())
+            out.insert(keyword_of(fn));
+    return out;
+}
+
+// Any device, through --save, the checker and --apply to a fresh unit: every saved line is
+// taken, --diff names exactly what was saved as the nearest, and the fresh unit ends up
+// holding the file, which is the device except for what was warned.
+TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
+    std::mt19937 rng(20);
+    int inexact = 0;
+    for (int round = 0; round < 2000; ++round) {
+        sim::Eeprom eeprom = testing_support::random_eeprom(rng);
+        SCOPED_TRACE(sim::to_text(eeprom));
+        ConfigState held = read_state(eeprom);
+        Saved saved = config_text(held, FileHeader{"t", "COM1", "/dev/x", {}});
+        Script script = check_script("saved.cfg", saved.text);
+        ASSERT_TRUE(script.ok()) << saved.text << script.errors.at(0);
+        ConfigState as_saved = held;
+        apply_script(as_saved, script);
+        std::set<std::string> warned = warned_items(saved);
+        std::vector<Command> differ = differing_settings(as_saved, held);
+        inexact += !differ.empty();
+        EXPECT_EQ(diff_lines(script, held).size(), 2 * differ.size());
+        // a blank text is warned and left as the unit has it, so it differs from nothing
+        for (const std::string& d : named(differ, held.zuv_or_jex))
+            EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
+
+        SessionFixture fresh(
+            std::make_unique<sim::Device>(testing_support::fresh_beside(eeprom, held.zuv_or_jex),
+                                          sim::Fault::kNone),
+            nullptr);
+        fresh.s.start("1");
+        ASSERT_EQ(fresh.s.st.zuv_or_jex, held.zuv_or_jex);
+        apply_script(fresh.s.st, script);
+        fresh.run("PERM");
+        ConfigState got = read_state(fresh.com1.device()->eeprom());
+        EXPECT_EQ(diff_lines(script, got), std::vector<std::string>{}) << saved.text;
+        for (const std::string& d : named(differing_settings(held, got), held.zuv_or_jex))
+            EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
+    }
+    std::printf("any device: 2000 rounds, %d with a value saved as the nearest\n", inexact);
 }
 
 }  // namespace
