@@ -33,6 +33,10 @@ struct Link {
     Driver* port = nullptr;            // the bound operations
     int16 comm_failure = 0;
     int16 first = 1;
+    // When the last request whose reply never came whole was sent (clock ms); kNoneOwed when
+    // every reply came. Its reply may still arrive, in the window of a later request.
+    static constexpr long kNoneOwed = -1;
+    long owed_since = kNoneOwed;
 
     Link(Driver& com1, Driver& com2) : drivers{&com1, &com2} {}
     ~Link() { stop(); }
@@ -57,12 +61,17 @@ struct Transfer {
 
 // What a read of the configuration came to.
 enum class ReadResult {
-    kRead,     // a whole configuration reply
-    kNoReply,  // nothing came
-    kShort,    // the start of a configuration reply that never became whole
-    kBad,      // something else: no configuration reply, or 0xFF inside its image
+    kRead,       // a whole configuration reply
+    kNoReply,    // nothing came
+    kShort,      // the start of a configuration reply that never became whole
+    kBad,        // something else: no configuration reply, or 0xFF inside its image
+    kTextShort,  // the configuration came, a text asked for did not come whole
+    kLate,       // a reply came that belongs to an earlier request
 };
 
+// A read is whole only when the configuration and every text it asks for came whole, each
+// for its own request; only then are c and the values derived from it replaced, and
+// comm_failure 0. Before each request, bytes still arriving are waited out and dropped.
 ReadResult read_hardware(Transfer t, config* c);
 // Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
 // last read came to.

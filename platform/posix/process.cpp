@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -13,6 +14,12 @@ volatile sig_atomic_t g_stop = 0;
 
 void on_stop(int) {
     g_stop = 1;
+}
+
+volatile sig_atomic_t g_caught = 0;
+
+void on_caught(int sig) {
+    if (g_caught == 0) g_caught = sig;
 }
 
 }  // namespace
@@ -32,6 +39,18 @@ void hold_stop_signals() {
 
 bool stop_requested() {
     return g_stop != 0;
+}
+
+void catch_stop_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_caught;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+int stop_signal() {
+    return g_caught;
 }
 
 int stdin_fd() {
