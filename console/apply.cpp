@@ -1,5 +1,6 @@
 #include "console/apply.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -209,6 +210,23 @@ class Job {
     BackupResult backup_;
 };
 
+std::string signal_name(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+#ifdef SIGHUP
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+#endif
+        default:
+            return "signal " + std::to_string(sig);
+    }
+}
+
 std::string summary(const std::vector<Outcome>& outcomes) {
     int counts[4] = {};
     for (Outcome o : outcomes) ++counts[static_cast<int>(o)];
@@ -218,7 +236,7 @@ std::string summary(const std::vector<Outcome>& outcomes) {
                     std::to_string(counts[0]) + " up to date, " + std::to_string(counts[2]) +
                     " failed";
     if (int sig = platform::stop_signal())
-        s += ", " + std::to_string(counts[3]) + " interrupted by signal " + std::to_string(sig);
+        s += ", " + std::to_string(counts[3]) + " interrupted (" + signal_name(sig) + ")";
     return s;
 }
 
