@@ -38,16 +38,14 @@ struct SimOptions {
     double chatter = 0;
     int late_ms = 0;     // replies start this much later than the device could send them
     int latency_ms = 0;  // the latency timer of a USB serial adapter in front of the console
-    int from_ms = 0;     // --late and --latency hold from this long after the start
-    int noise_ms = -1;   // a burst of line noise this long after the start; -1 none
+    int from_ms = 0;     // the faults hold from this long after the start
     sim::Fault fault = sim::Fault::kNone;
     bool help = false;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--late MS] [--latency MS] [--from MS]\n"
-    "              [--noise MS] [--help]\n"
+    "              [--chatter SECONDS] [--late MS] [--latency MS] [--from MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 bool parse(int argc, char** argv, SimOptions* o) {
@@ -76,8 +74,6 @@ bool parse(int argc, char** argv, SimOptions* o) {
             o->latency_ms = std::atoi(v);
         } else if (a == "--from" && (v = next())) {
             o->from_ms = std::atoi(v);
-        } else if (a == "--noise" && (v = next())) {
-            o->noise_ms = std::atoi(v);
         } else if (a == "--help") {
             o->help = true;
         } else if (a == "--silent") {
@@ -144,10 +140,8 @@ class Simulator {
     // A device that goes into command mode stops its reports, the one on the line included.
     void drop_chatter();
     void send_due();
-    // --late and --latency from their moment on.
-    bool slow(long long us) const { return us - t0_ >= opt_.from_ms * 1000LL; }
-    // Bytes that are no reply at all, as a noisy line brings; once, at the --noise moment.
-    void send_noise(long long now);
+    // The faults from their moment on.
+    bool faulty(long long us) const { return us - t0_ >= opt_.from_ms * 1000LL; }
 
     const SimOptions& opt_;
     sim::Device dev_;
@@ -159,7 +153,6 @@ class Simulator {
     std::deque<Out> out_;
     long long next_chatter_us_ = 0;
     sim::LatencyTimer adapter_;
-    bool noise_sent_ = false;
 };
 
 void Simulator::log_line(const char* dir, long long start, long long end, const std::string& name,
@@ -178,7 +171,7 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
     for (auto b : bytes) {
         // a byte is received once its stop bit has ended on the line
         if (!burst) t += kByteUs;
-        out_.push_back({t, slow(t) ? adapter_.hand_over(t) : t, b, chatter});
+        out_.push_back({t, faulty(t) ? adapter_.hand_over(t) : t, b, chatter});
     }
     tx_free_us_ = t;
     log_line("tx", start, t, name, bytes);
@@ -205,9 +198,10 @@ void Simulator::take_input() {
             long long start = rx_line_us_ - kByteUs * static_cast<long long>(f.bytes.size());
             log_line("rx", start, rx_line_us_, f.name, f.bytes);
             bool burst = false;
+            if (faulty(rx_line_us_)) dev_.set_fault(opt_.fault);
             sim::Bytes reply = dev_.answer(f, &burst);
             if (dev_.command_mode()) drop_chatter();
-            long long late_us = slow(rx_line_us_) ? opt_.late_ms * 1000LL : 0;
+            long long late_us = faulty(rx_line_us_) ? opt_.late_ms * 1000LL : 0;
             queue(reply, rx_line_us_ + late_us, burst,
                   text_request(f) ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
@@ -224,18 +218,6 @@ void Simulator::send_due() {
     }
 }
 
-void Simulator::send_noise(long long now) {
-    if (noise_sent_ || opt_.noise_ms < 0 || now - t0_ < opt_.noise_ms * 1000LL) return;
-    noise_sent_ = true;
-    sim::Bytes noise;
-    unsigned x = static_cast<unsigned>(now) | 1U;
-    for (int i = 0; i < 40; ++i) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        noise.push_back(static_cast<std::uint8_t>(x));
-    }
-    queue(noise, now, false, "noise");
-}
-
 void Simulator::run() {
     long long chatter_us = static_cast<long long>(opt_.chatter * 1e6);
     next_chatter_us_ = platform::monotonic_us() + chatter_us;
@@ -248,13 +230,8 @@ void Simulator::run() {
             queue(sim::Bytes(line.begin(), line.end()), now, false, "chatter");
             next_chatter_us_ = now + chatter_us;
         }
-        send_noise(now);
         long long wake = -1;
         if (!out_.empty()) wake = out_.front().at_us;
-        if (!noise_sent_ && opt_.noise_ms >= 0) {
-            long long noise_us = t0_ + opt_.noise_ms * 1000LL;
-            wake = wake < 0 ? noise_us : std::min(wake, noise_us);
-        }
         if (chatter_us > 0 && !dev_.command_mode())
             wake = wake < 0 ? next_chatter_us_ : std::min(wake, next_chatter_us_);
         int timeout = -1;
@@ -322,7 +299,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator s(opt, sim::Device(*eeprom, opt.fault), *line, log);
+    Simulator s(opt, sim::Device(*eeprom, opt.from_ms > 0 ? sim::Fault::kNone : opt.fault), *line,
+                log);
     s.run();
     if (!opt.link.empty()) fs::remove(opt.link, ec);
     return 0;
