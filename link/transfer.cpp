@@ -53,14 +53,16 @@ ReadResult result_of(const Reply& r) {
 }
 
 // Bytes still arriving from an earlier request are waited out and dropped: once a look finds
-// any, until none has come for kQuietMs. A line where nothing waits costs no wait. Returns
-// whether any came.
+// any, until none has come for kQuietMs, for at most one wait (a line that never goes quiet
+// fails the read that follows). A line where nothing waits costs no wait. Returns whether any
+// came.
 bool settle(Transfer t) {
     Driver& port = *t.link.port;
     Reply dropped;
     bool came = dropped.take(port) > 0;
     long last = t.clock.now_ms();
-    while (came && t.clock.now_ms() - last < kQuietMs) {
+    long bound = last + wait_ms::kReply;
+    while (came && t.clock.now_ms() - last < kQuietMs && t.clock.now_ms() < bound) {
         t.clock.delay_ms(kLookMs);
         dropped.clear();
         if (dropped.take(port) > 0) last = t.clock.now_ms();

@@ -373,6 +373,29 @@ TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
     }
 }
 
+// A line that never goes quiet (a receive line left floating): every look finds a byte.
+struct EndlessNoise : Driver {
+    void AsynchInit(byte) override {}
+    void AsynchStop() override {}
+    void AsynchOut(byte) override {}
+    int16 AsynchInStat() override { return 1; }
+    byte AsynchIn() override { return 0x55; }
+    void EmptyBuffer() override {}
+    void AsynchDrain() override {}
+};
+
+// Waiting for the quiet before a request has an end: the read fails in bounded time.
+TEST(LinkAlone, LineThatNeverGoesQuietFailsTheRead) {
+    testing_support::ScriptConsole con;
+    EndlessNoise com1, com2;
+    Link link(com1, com2);
+    ConfigState st;
+    BareClock clock(con);
+    std::string why;
+    EXPECT_EQ(read_device(link, 1, clock, st, &why), ReadResult::kBad);
+    EXPECT_LT(con.now_us, 3000000);
+}
+
 TEST(LinkAlone, PortThatCannotBeOpenedSaysWhy) {
     SerialDriver com1("/nonexistent/com1", "COM1"), com2("/nonexistent/com2", "COM2");
     Link link(com1, com2);
