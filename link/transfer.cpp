@@ -71,11 +71,6 @@ bool settle(Transfer t) {
     return came;
 }
 
-// A request sent now whose reply may come after its window.
-void owe(Link& link, long sent) {
-    link.owed_since = sent;
-}
-
 // An earlier request's reply later than this is taken for lost.
 constexpr long kOwedForMs = 1000;
 
@@ -102,11 +97,11 @@ ReadResult read_config(Transfer t, config& got, ConfigState& st) {
     int16 failed = 1;
     parse_config_reply(reply.view(), &got, st, failed);
     if (failed) {
-        owe(t.link, sent);
+        t.link.owed_since = sent;  // its reply may still come
         return result_of(reply);
     }
     if (reply_follows(t, sent)) {
-        owe(t.link, sent);
+        t.link.owed_since = sent;  // its reply may still come
         return ReadResult::kLate;
     }
     t.link.owed_since = Link::kNoneOwed;
@@ -125,7 +120,7 @@ ReadResult read_text(Transfer t, int16 interval, const Message& request,
     take_text_reply(t, reply);
     after_text = true;
     if (reply.size == 0) {
-        owe(t.link, sent);
+        t.link.owed_since = sent;  // its reply may still come
         return ReadResult::kTextShort;
     }
     text_of_reply(reply.view(), text);
