@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
@@ -16,10 +17,12 @@ void on_stop(int) {
     g_stop = 1;
 }
 
-volatile sig_atomic_t g_caught = 0;
+// Read by every thread of the program; a lock-free atomic is safe in a handler.
+std::atomic<int> g_caught{0};
 
 void on_caught(int sig) {
-    if (g_caught == 0) g_caught = sig;
+    int none = 0;
+    g_caught.compare_exchange_strong(none, sig);
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ void catch_stop_signals() {
 }
 
 int stop_signal() {
-    return g_caught;
+    return g_caught.load();
 }
 
 int stdin_fd() {
