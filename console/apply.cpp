@@ -131,11 +131,7 @@ class Job {
             why_ = why.empty() ? read_failure(failure_) : why;
             return false;
         }
-        // Kept before any byte of a write, so that a program killed in the middle of it
-        // leaves what restores the unit.
-        backup_ = desk_.write(
-            held_, FileHeader{"", "COM" + std::to_string(port), port == 1 ? unit_.com1 : unit_.com2,
-                              platform::utc_now()});
+        port_ = port;
         return answered_ = true;
     }
     bool read() {
@@ -151,27 +147,60 @@ class Job {
         return false;
     }
 
+    // What the device held when it was read, kept as its backup.
+    void back_up() {
+        std::string path = port_ == 1 ? unit_.com1 : unit_.com2;
+        backup_ = desk_.write(
+            held_, FileHeader{"", "COM" + std::to_string(port_), path, platform::utc_now()});
+    }
+
     Outcome apply() {
         if (interrupted()) return Outcome::kInterrupted;
         if (!read()) return Outcome::kFailed;
         ConfigState want = held_;
         apply_script(want, script_);
         if (want.zuv_or_jex != held_.zuv_or_jex) {
+            back_up();
             why_ = std::string("the device is a ") + type_name(held_.zuv_or_jex) + ", " +
                    script_.name + " is for a " + type_name(want.zuv_or_jex) + "; nothing written";
             return Outcome::kFailed;
         }
-        if (differing_items(want, held_).empty()) return Outcome::kUpToDate;
-        // A signal from here on waits for the write and its read-back to end.
-        if (interrupted()) return Outcome::kInterrupted;
-        return write(want) ? Outcome::kWritten : Outcome::kFailed;
+        bool up_to_date = differing_items(want, held_).empty();
+        if (up_to_date || interrupted()) {
+            back_up();
+            return up_to_date ? Outcome::kUpToDate : Outcome::kInterrupted;
+        }
+        return write(want);
+    }
+
+    // Just before the image, once the wait after the attention message is over. A text that
+    // went on after a pause shows only now: then the read was not whole, and nothing is
+    // written. Otherwise the backup is kept before the first byte that changes the device,
+    // so that a program killed in the middle of the write leaves what restores it; a signal
+    // from then on waits for the write and its read-back to end.
+    bool ready_to_write() {
+        Reply more;
+        if (more.take(*link_.port) > 0) {
+            why_ = read_failure(ReadResult::kTextShort);
+            return false;
+        }
+        back_up();
+        stopped_ = interrupted();
+        return !stopped_;
     }
 
     // As PERM: the write, then the read-back that confirms it.
-    bool write(ConfigState& want) {
+    Outcome write(ConfigState& want) {
         mark_changes(want, held_);
         const ConfigState written = want;
-        PERM_command(transfer(want), &want.hardware, [this](const char* step) { tell(step); });
+        if (!PERM_command(
+                transfer(want), &want.hardware, [this](const char* step) { tell(step); },
+                [this] { return ready_to_write(); }))
+            return stopped_ ? Outcome::kInterrupted : Outcome::kFailed;
+        return confirmed(written) ? Outcome::kWritten : Outcome::kFailed;
+    }
+
+    bool confirmed(const ConfigState& written) {
         tell("confirming");
         ConfigState back = written;
         ReadResult got = reread(transfer(back));
@@ -205,6 +234,8 @@ class Job {
     platform::SteadyClock clock_;
     ConfigState held_;
     bool answered_ = false;
+    bool stopped_ = false;  // a stop signal came before the write began
+    int16 port_ = 1;        // the port the device answered on
     ReadResult failure_ = ReadResult::kNoReply;
     std::string why_;
     BackupResult backup_;

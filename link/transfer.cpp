@@ -196,7 +196,8 @@ bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, k
 
 }  // namespace
 
-void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step) {
+bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step,
+                  const std::function<bool()>& ready) {
     auto tell = [&](const char* what) {
         if (step) step(what);
     };
@@ -204,6 +205,7 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
     tell("writing image");
     send(port, attention_message());
     t.clock.delay_ms(wait_ms::kReply);
+    if (ready && !ready()) return false;
     send(port, c->cmsg);
     t.st.cflag = 0;
     if (c->beacon != 0) {
@@ -221,6 +223,7 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
         t.clock.delay_ms(wait_ms::kMorse);
     }
     t.st.clear_changed();
+    return true;
 }
 
 std::string differing_items(const ConfigState& written, const ConfigState& held) {

@@ -77,8 +77,11 @@ ReadResult read_hardware(Transfer t, config* c);
 // last read came to.
 ReadResult reread(Transfer t);
 // Each step of the write is named to step as it starts: "writing image", "writing beacon
-// text", "writing CW ID text".
-void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {});
+// text", "writing CW ID text". When ready is given, the image goes out only if it says yes
+// once the wait after the attention message is over; otherwise nothing but that message,
+// which changes nothing on the device, was sent, and the result is false.
+bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {},
+                  const std::function<bool()>& ready = {});
 // The items the device holds otherwise than they were written, named by their commands in
 // the order of the screen ("MYC, VIA"); empty when it holds what was written. What no command
 // sets does not count: byte 13, the other bits of the flag byte, whatever lies behind the end

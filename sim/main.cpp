@@ -39,13 +39,15 @@ struct SimOptions {
     int late_ms = 0;     // replies start this much later than the device could send them
     int latency_ms = 0;  // the latency timer of a USB serial adapter in front of the console
     int from_ms = 0;     // the faults hold from this long after the start
+    int pause_ms = 0;    // a text reply stops this long half-way
     sim::Fault fault = sim::Fault::kNone;
     bool help = false;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--late MS] [--latency MS] [--from MS] [--help]\n"
+    "              [--chatter SECONDS] [--late MS] [--latency MS] [--from MS]\n"
+    "              [--pause MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 bool parse(int argc, char** argv, SimOptions* o) {
@@ -72,6 +74,8 @@ bool parse(int argc, char** argv, SimOptions* o) {
             o->late_ms = std::atoi(v);
         } else if (a == "--latency" && (v = next())) {
             o->latency_ms = std::atoi(v);
+        } else if (a == "--pause" && (v = next())) {
+            o->pause_ms = std::atoi(v);
         } else if (a == "--from" && (v = next())) {
             o->from_ms = std::atoi(v);
         } else if (a == "--help") {
@@ -168,7 +172,11 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
     long long t = std::max(from_us, tx_free_us_);
     long long start = t;
     bool chatter = std::string(name) == "chatter";
-    for (auto b : bytes) {
+    long long pause_us =
+        std::string(name) == "text reply" && faulty(t) ? opt_.pause_ms * 1000LL : 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::uint8_t b = bytes[i];
+        if (i == bytes.size() / 2) t += pause_us;
         // a byte is received once its stop bit has ended on the line
         if (!burst) t += kByteUs;
         out_.push_back({t, faulty(t) ? adapter_.hand_over(t) : t, b, chatter});

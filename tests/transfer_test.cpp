@@ -440,6 +440,28 @@ TEST(Perm, WithoutTextsSendsOnlyTheImage) {
     EXPECT_EQ(f.s.st.changed[13], 0);
 }
 
+// The write asks, once the attention message's wait is over, whether to go on: a no sends
+// nothing that changes the device, and the edits stay.
+TEST(Perm, WriteThatIsNotReadyStopsBeforeTheImage) {
+    for (bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "not ready");
+        SessionFixture f(zuv_with_texts(), nullptr);
+        f.s.start("1");
+        f.com1.frames.clear();
+        f.run("PER 5");
+        std::size_t before = f.con.delays.size(), delays = 0;
+        bool sent = PERM_command(f.s.transfer(), &f.s.st.hardware, {}, [&] {
+            delays = f.con.delays.size() - before;
+            return ready;
+        });
+        EXPECT_EQ(sent, ready);
+        EXPECT_EQ(delays, 1u);  // asked after the wait of the attention message
+        EXPECT_EQ(f.com1.frames.size(), ready ? 4u : 1u);
+        EXPECT_EQ(f.com1.frames.front().name, "attention message");
+        EXPECT_EQ(f.s.st.cflag, ready ? 0 : 1);
+    }
+}
+
 // A text longer than the operator can type (from an earlier read) still goes out whole.
 TEST(Perm, LongTextGoesBackWhole) {
     SessionFixture f(make_device(sim::Type::kZuv), nullptr);

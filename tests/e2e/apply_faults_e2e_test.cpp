@@ -83,11 +83,14 @@ const std::string kPosWritten =
     "beacon 7265616C2074657874\nmorse \n";
 
 // A device whose replies come after the waits: the late reply of one request would be read as
-// the reply of the next, and its bytes written back as the beacon text.
+// the reply of the next, and its bytes written back as the beacon text. A beacon text that
+// stops half-way for 300 ms would be read cut short, and the cut text written back.
 TEST(ApplyFaults, LateDeviceIsWrittenNothing) {
     std::string file = write_file("pos.cfg", kPos);
-    for (std::vector<std::string> fault :
-         {std::vector<std::string>{"--late", "400"}, {"--late", "450"}, {"--latency", "400"}}) {
+    for (std::vector<std::string> fault : {std::vector<std::string>{"--late", "400"},
+                                           {"--late", "450"},
+                                           {"--latency", "400"},
+                                           {"--pause", "300"}}) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         Unit u(fault);
         Captured r = run_capture(apply_argv(file, {&u}));
