@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -188,6 +189,14 @@ class Round {
   public:
     Round(std::mt19937& rng, const std::string& file, const zuv::Script& script)
         : rng_(rng), file_(file), script_(script), state_(temp_dir()) {}
+    ~Round() {
+        std::error_code ec;
+        for (const UnitRun& u : units_)
+            std::filesystem::remove_all(std::filesystem::path(u.eeprom).parent_path(), ec);
+        std::filesystem::remove_all(state_, ec);
+    }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
 
     void run(Tally& tally) {
         start_units();
@@ -303,6 +312,8 @@ TEST(FaultSoak, ApplyToEightUnitsUnderFaults) {
         ++done;
         if (HasFailure()) break;
     }
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ec);
     std::printf("fault soak: %d rounds of %d units in %.1f s, seed %u\n%s", done, kUnits,
                 static_cast<double>(now_ms() - start) / 1000.0, seed, tally.text().c_str());
 }
