@@ -61,7 +61,7 @@ struct Transfer {
 
 // What a read of the configuration came to.
 enum class ReadResult {
-    kRead,       // a whole configuration reply
+    kRead,       // a whole read: the configuration and every text asked for
     kNoReply,    // nothing came
     kShort,      // the start of a configuration reply that never became whole
     kBad,        // something else: no configuration reply, or 0xFF inside its image
