@@ -1,5 +1,6 @@
 #include "console/apply.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "console/backups.h"
 #include "console/config_file.h"
+#include "console/dialogue.h"
 #include "console/session.h"
 #include "link/driver.h"
 #include "link/framing.h"
@@ -38,7 +40,7 @@ std::vector<Unit> units_of(const Options& opt) {
     return {{"COM1 or COM2", opt.com1, opt.com2, 0}};
 }
 
-enum class Outcome { kUpToDate, kWritten, kFailed };
+enum class Outcome { kUpToDate, kWritten, kFailed, kInterrupted };
 
 // Columns of the terminal on standard error, 80 when it does not say.
 std::size_t terminal_width() {
@@ -84,29 +86,41 @@ class Board {
     std::vector<std::string> lines_;
 };
 
-// Everything one unit works on; nothing in it is shared with another unit.
+// The backups of a run, written by each unit right after its read, one at a time.
+struct BackupDesk {
+    Backups backups;
+    std::mutex mutex;
+    BackupResult write(const ConfigState& st, const FileHeader& h) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return backup_after_read(backups, st, h);
+    }
+};
+
+// A stop signal has come: what has not begun is not begun.
+bool interrupted() {
+    return platform::stop_signal() != 0;
+}
+
+// Everything one unit works on; nothing in it is shared with another unit but the board and
+// the backups.
 class Job {
   public:
     Job(const Unit& u, const Script& script, bool reset, Board& board, std::size_t index,
-        Trace* trace)
-        : unit_(u), script_(script), reset_(reset), board_(board), index_(index) {
+        BackupDesk& desk, Trace* trace)
+        : unit_(u), script_(script), reset_(reset), board_(board), index_(index), desk_(desk) {
         com1_.set_trace(trace);
         com2_.set_trace(trace);
     }
-    // What the device held when it was read, if it answered.
-    struct ReadBack {
-        ConfigState st;
-        std::string port, path;
-        std::tm utc;
-    };
-    const std::optional<ReadBack>& read_back() const { return read_; }
+    // The backup of what the device held when it was read, if one was written or failed.
+    const BackupResult& backup() const { return backup_; }
 
     Outcome run() {
         Outcome o = apply();
         if (reset_ && answered_) send_reset();
-        tell(o == Outcome::kFailed     ? "FAILED: " + why_
-             : o == Outcome::kUpToDate ? "done, up to date"
-                                       : "done, written and confirmed");
+        tell(o == Outcome::kFailed        ? "FAILED: " + why_
+             : o == Outcome::kInterrupted ? "interrupted, not written"
+             : o == Outcome::kUpToDate    ? "done, up to date"
+                                          : "done, written and confirmed");
         return o;
     }
 
@@ -118,11 +132,11 @@ class Job {
         std::string why;
         ReadResult got = read_device(link_, port, clock_, held_, &why);
         if (got != ReadResult::kRead) {
-            why_ = why.empty() ? "no device answered" : why;
+            failure_ = telling(failure_, got);
+            why_ = why.empty() ? read_failure(failure_) : why;
             return false;
         }
-        read_.emplace(ReadBack{held_, "COM" + std::to_string(port),
-                               port == 1 ? unit_.com1 : unit_.com2, platform::utc_now()});
+        port_ = port;
         return answered_ = true;
     }
     bool read() {
@@ -138,29 +152,66 @@ class Job {
         return false;
     }
 
+    // What the device held when it was read, kept as its backup.
+    void back_up() {
+        std::string path = port_ == 1 ? unit_.com1 : unit_.com2;
+        backup_ = desk_.write(
+            held_, FileHeader{"", "COM" + std::to_string(port_), path, platform::utc_now()});
+    }
+
     Outcome apply() {
+        if (interrupted()) return Outcome::kInterrupted;
         if (!read()) return Outcome::kFailed;
         ConfigState want = held_;
         apply_script(want, script_);
         if (want.zuv_or_jex != held_.zuv_or_jex) {
+            back_up();
             why_ = std::string("the device is a ") + type_name(held_.zuv_or_jex) + ", " +
                    script_.name + " is for a " + type_name(want.zuv_or_jex) + "; nothing written";
             return Outcome::kFailed;
         }
-        if (differing_items(want, held_).empty()) return Outcome::kUpToDate;
-        return write(want) ? Outcome::kWritten : Outcome::kFailed;
+        bool up_to_date = differing_items(want, held_).empty();
+        if (up_to_date || interrupted()) {
+            back_up();
+            return up_to_date ? Outcome::kUpToDate : Outcome::kInterrupted;
+        }
+        return write(want);
+    }
+
+    // Just before the image, once the wait after the attention message is over. A text that
+    // went on after a pause shows only now: then the read was not whole, and nothing is
+    // written. Otherwise the backup is kept before the first byte that changes the device,
+    // so that a program killed in the middle of the write leaves what restores it; a signal
+    // from then on waits for the write and its read-back to end.
+    bool ready_to_write() {
+        Reply more;
+        if (more.take(*link_.port) > 0) {
+            why_ = read_failure(ReadResult::kTextShort);
+            return false;
+        }
+        back_up();
+        stopped_ = interrupted();
+        return !stopped_;
     }
 
     // As PERM: the write, then the read-back that confirms it.
-    bool write(ConfigState& want) {
+    Outcome write(ConfigState& want) {
         mark_changes(want, held_);
         const ConfigState written = want;
-        PERM_command(transfer(want), &want.hardware, [this](const char* step) { tell(step); });
+        if (!PERM_command(
+                transfer(want), &want.hardware, [this](const char* step) { tell(step); },
+                [this] { return ready_to_write(); }))
+            return stopped_ ? Outcome::kInterrupted : Outcome::kFailed;
+        return confirmed(written) ? Outcome::kWritten : Outcome::kFailed;
+    }
+
+    bool confirmed(const ConfigState& written) {
         tell("confirming");
         ConfigState back = written;
-        reread(transfer(back));
-        if (link_.comm_failure != 0) {
-            why_ = "write not confirmed: no answer from the device";
+        ReadResult got = reread(transfer(back));
+        if (got != ReadResult::kRead) {
+            why_ = std::string("write not confirmed: ") +
+                   (got == ReadResult::kNoReply ? "no answer from the device" : read_failure(got));
             return false;
         }
         std::string items = differing_items(written, back);
@@ -182,22 +233,56 @@ class Job {
     bool reset_;
     Board& board_;
     std::size_t index_;
+    BackupDesk& desk_;
     SerialDriver com1_{unit_.com1, unit_.com1_name}, com2_{unit_.com2, "COM2"};
     Link link_{com1_, com2_};
     platform::SteadyClock clock_;
     ConfigState held_;
     bool answered_ = false;
+    bool stopped_ = false;  // a stop signal came before the write began
+    int16 port_ = 1;        // the port the device answered on
+    ReadResult failure_ = ReadResult::kNoReply;
     std::string why_;
-    std::optional<ReadBack> read_;
+    BackupResult backup_;
 };
 
+std::string signal_name(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+#ifdef SIGHUP
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+#endif
+        default:
+            return "signal " + std::to_string(sig);
+    }
+}
+
 std::string summary(const std::vector<Outcome>& outcomes) {
-    int counts[3] = {};
+    int counts[4] = {};
     for (Outcome o : outcomes) ++counts[static_cast<int>(o)];
     std::size_t n = outcomes.size();
-    return std::to_string(n) + (n == 1 ? " unit: " : " units: ") + std::to_string(counts[1]) +
-           " written and confirmed, " + std::to_string(counts[0]) + " up to date, " +
-           std::to_string(counts[2]) + " failed";
+    std::string s = std::to_string(n) + (n == 1 ? " unit: " : " units: ") +
+                    std::to_string(counts[1]) + " written and confirmed, " +
+                    std::to_string(counts[0]) + " up to date, " + std::to_string(counts[2]) +
+                    " failed";
+    if (int sig = platform::stop_signal())
+        s += ", " + std::to_string(counts[3]) + " interrupted (" + signal_name(sig) + ")";
+    return s;
+}
+
+// 0 every unit up to date or written and confirmed, 1 any failed; 128 and the signal's number
+// when a stop signal came, as a shell tells a program that a signal ended.
+int exit_status(const std::vector<Outcome>& outcomes) {
+    if (int sig = platform::stop_signal()) return 128 + sig;
+    for (Outcome o : outcomes)
+        if (o == Outcome::kFailed) return 1;
+    return 0;
 }
 
 }  // namespace
@@ -219,31 +304,26 @@ int run_apply(const Options& opt, const std::string& name, const std::string& ve
     std::vector<Unit> units = units_of(opt);
     Board board(units, platform::stderr_is_terminal());
     std::vector<Outcome> outcomes(units.size(), Outcome::kFailed);
-    std::vector<std::optional<Job::ReadBack>> reads(units.size());
+    std::vector<BackupResult> backups(units.size());
+    BackupDesk desk{backups_of(opt, version), {}};
+    platform::catch_stop_signals();
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < units.size(); ++i)
         threads.emplace_back([&, i] {
-            Job job(units[i], script, opt.reset, board, i, trace);
+            Job job(units[i], script, opt.reset, board, i, desk, trace);
             outcomes[i] = job.run();
-            reads[i] = job.read_back();
+            backups[i] = job.backup();
         });
     for (std::thread& t : threads) t.join();
     board.finish(stdout);
-    // The backups of what each device held before it was written, one after another now
-    // that no line is redrawn.
-    Backups backups = backups_of(opt, version);
-    for (const auto& r : reads) {
-        if (!r) continue;
-        BackupResult b =
-            backup_after_read(backups, r->st, FileHeader{"", r->port, r->path, r->utc});
+    // Told now that no line is redrawn.
+    for (const BackupResult& b : backups) {
         if (!b.path.empty()) std::fprintf(stderr, "%s: backup %s\n", name.c_str(), b.path.c_str());
         if (!b.warning.empty())
             std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), b.warning.c_str());
     }
     std::printf("%s\n", summary(outcomes).c_str());
-    for (Outcome o : outcomes)
-        if (o == Outcome::kFailed) return 1;
-    return 0;
+    return exit_status(outcomes);
 }
 
 }  // namespace zuv

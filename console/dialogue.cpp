@@ -28,6 +28,28 @@ int16 COM_find(Session& s) {
     return 1;
 }
 
+const char* read_failure(ReadResult result) {
+    switch (result) {
+        case ReadResult::kRead:
+            return "";
+        case ReadResult::kNoReply:
+            break;
+        case ReadResult::kShort:
+            return "the device's reply stopped short";
+        case ReadResult::kBad:
+            return "the device's reply could not be understood";
+        case ReadResult::kTextShort:
+            return "a text the device was asked for did not come whole";
+        case ReadResult::kLate:
+            return "the device answers late: a reply of an earlier request came";
+    }
+    return "no device answered";
+}
+
+ReadResult telling(ReadResult a, ReadResult b) {
+    return a == ReadResult::kNoReply ? b : a;
+}
+
 namespace {
 
 void tell_replaced_morse(platform::Console& con, const std::string& text) {

@@ -2,6 +2,7 @@
 // The operator's side of what the link and the edits report: their messages and key waits.
 #include "config/config.h"
 #include "config/edit.h"
+#include "link/transfer.h"
 #include "platform/console.h"
 
 namespace zuv {
@@ -16,6 +17,11 @@ int16 COM_change(Session& s, int16 comport);
 // is the port left open (with its reason in s.port_status), once the operator has been told
 // and has pressed a key.
 int16 COM_find(Session& s);
+
+// What a failed read came to, for a program with no screen ("no device answered", ...).
+const char* read_failure(ReadResult result);
+// Of two failed reads, the one that says more: a reply that came over none at all.
+ReadResult telling(ReadResult a, ReadResult b);
 
 // The message and key wait of what an edit left for the operator, if it left anything.
 void tell(platform::Console& con, const EditOutcome& outcome);

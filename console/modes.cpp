@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/backups.h"
+#include "console/dialogue.h"
 #include "console/session.h"
 #include "console/tokens.h"
 #include "link/driver.h"
@@ -43,6 +44,7 @@ struct Reader {
     ConfigState st;
     int16 comport = 0;
     std::tm utc{};
+    ReadResult failure = ReadResult::kNoReply;  // what a failed read came to
 
     const std::string& path(int16 port) const { return port == 1 ? opt.com1 : opt.com2; }
 
@@ -51,7 +53,10 @@ struct Reader {
         std::string why;
         ReadResult got = read_device(link, port, clock, st, &why);
         if (!why.empty()) say(name, why);
-        if (got != ReadResult::kRead) return false;
+        if (got != ReadResult::kRead) {
+            failure = telling(failure, got);
+            return false;
+        }
         comport = port;
         utc = platform::utc_now();
         back_up();
@@ -90,7 +95,7 @@ std::string saved_to(const std::string& file, const std::string& name, const std
 
 int save(Reader& r, const std::string& version) {
     if (!r.read()) {
-        say(r.name, "no device answered");
+        say(r.name, read_failure(r.failure));
         return 1;
     }
     std::string port = "COM" + std::to_string(r.comport);
@@ -126,7 +131,7 @@ class PlainConsole : public platform::Console {
 
 int show(Reader& r) {
     if (!r.read()) {
-        say(r.name, "no device answered");
+        say(r.name, read_failure(r.failure));
         return 1;
     }
     PlainConsole con;
@@ -152,7 +157,7 @@ int show(Reader& r) {
 
 int diff(Reader& r, const Script& script) {
     if (!r.read()) {
-        say(r.name, "no device answered");
+        say(r.name, read_failure(r.failure));
         return 2;
     }
     ConfigState file = r.st;

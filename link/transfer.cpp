@@ -47,34 +47,111 @@ void take_text_reply(Transfer t, Reply& r) {
     }
 }
 
-ReadResult result_of(const Reply& r, int16 comm_failure) {
-    if (comm_failure == 0) return ReadResult::kRead;
+ReadResult result_of(const Reply& r) {
     if (r.size == 0) return ReadResult::kNoReply;
     return config_reply_short(r.view()) ? ReadResult::kShort : ReadResult::kBad;
+}
+
+// Bytes still arriving from an earlier request are waited out and dropped: once a look finds
+// any, until none has come for kQuietMs, for at most one wait (a line that never goes quiet
+// fails the read that follows). A line where nothing waits costs no wait. Returns whether any
+// came.
+bool settle(Transfer t) {
+    Driver& port = *t.link.port;
+    Reply dropped;
+    bool came = dropped.take(port) > 0;
+    long last = t.clock.now_ms();
+    long bound = last + wait_ms::kReply;
+    while (came && t.clock.now_ms() - last < kQuietMs && t.clock.now_ms() < bound) {
+        t.clock.delay_ms(kLookMs);
+        dropped.clear();
+        if (dropped.take(port) > 0) last = t.clock.now_ms();
+    }
+    port.EmptyBuffer();
+    return came;
+}
+
+// An earlier request's reply later than this is taken for lost.
+constexpr long kOwedForMs = 1000;
+
+// A whole reply that came after a request whose reply never came may be that request's: then
+// this request's own reply follows it, as far behind as this request is behind that one.
+// Returns whether anything followed.
+bool reply_follows(Transfer t, long sent) {
+    long lag = sent - t.link.owed_since;
+    if (t.link.owed_since == Link::kNoneOwed || lag > kOwedForMs) return false;
+    t.clock.delay_ms(static_cast<int>(lag) + kQuietMs);
+    Reply r;
+    return r.take(*t.link.port) > 0;
+}
+
+// The configuration reply into got and what derives from it into st; the request is owed
+// when its reply did not come whole.
+ReadResult read_config(Transfer t, config& got, ConfigState& st) {
+    Driver& port = *t.link.port;
+    if (settle(t)) t.link.owed_since = Link::kNoneOwed;  // whatever was owed has come
+    send(port, read_request());
+    long sent = t.clock.now_ms();
+    Reply reply;
+    take_config_reply(t, reply);
+    int16 failed = 1;
+    parse_config_reply(reply.view(), &got, st, failed);
+    if (failed) {
+        t.link.owed_since = sent;  // its reply may still come
+        return result_of(reply);
+    }
+    if (reply_follows(t, sent)) {
+        t.link.owed_since = sent;  // its reply may still come
+        return ReadResult::kLate;
+    }
+    t.link.owed_since = Link::kNoneOwed;
+    return ReadResult::kRead;
+}
+
+// One text of a read, into text when its interval is in use. after_text: a text reply came
+// just before, which bytes still arriving now would show was not whole.
+ReadResult read_text(Transfer t, int16 interval, const Message& request,
+                     std::array<char, kTextSize>& text, bool& after_text) {
+    if (interval == 0) return ReadResult::kRead;
+    if (settle(t) && after_text) return ReadResult::kTextShort;
+    send(*t.link.port, request);
+    long sent = t.clock.now_ms();
+    Reply reply;
+    take_text_reply(t, reply);
+    after_text = true;
+    if (reply.size == 0) {
+        t.link.owed_since = sent;  // its reply may still come
+        return ReadResult::kTextShort;
+    }
+    text_of_reply(reply.view(), text);
+    return ReadResult::kRead;
+}
+
+ReadResult read_texts(Transfer t, config& got) {
+    bool after_text = false;
+    ReadResult r = read_text(t, got.beacon, beacon_request(), got.btext, after_text);
+    if (r == ReadResult::kRead) r = read_text(t, got.morse, morse_request(), got.mtext, after_text);
+    if (r != ReadResult::kRead) return r;
+    Reply more;
+    return after_text && more.take(*t.link.port) > 0 ? ReadResult::kTextShort : r;
 }
 
 }  // namespace
 
 ReadResult read_hardware(Transfer t, config* c) {
-    Driver& port = *t.link.port;
-    port.EmptyBuffer();
-    send(port, read_request());
-    Reply reply;
-    take_config_reply(t, reply);
-    parse_config_reply(reply.view(), c, t.st, t.link.comm_failure);
-    ReadResult result = result_of(reply, t.link.comm_failure);
-    if (c->beacon != 0 && t.link.comm_failure == 0) {
-        send(port, beacon_request());
-        reply.clear();
-        take_text_reply(t, reply);
-        text_of_reply(reply.view(), c->btext);
-    }
-    if (c->morse != 0 && t.link.comm_failure == 0) {
-        send(port, morse_request());
-        reply.clear();
-        take_text_reply(t, reply);
-        text_of_reply(reply.view(), c->mtext);
-    }
+    t.link.comm_failure = 1;
+    // Into copies: the record and what derives from it change only for a whole read.
+    config got = *c;
+    ConfigState derived = t.st;
+    ReadResult result = read_config(t, got, derived);
+    if (result == ReadResult::kRead) result = read_texts(t, got);
+    if (result != ReadResult::kRead) return result;
+    *c = got;
+    t.st.zuv_or_jex = derived.zuv_or_jex;
+    t.st.ad25 = derived.ad25;
+    t.st.symHL = derived.symHL;
+    t.st.num_hops = derived.num_hops;
+    t.link.comm_failure = 0;
     return result;
 }
 
@@ -119,7 +196,8 @@ bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, k
 
 }  // namespace
 
-void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step) {
+bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step,
+                  const std::function<bool()>& ready) {
     auto tell = [&](const char* what) {
         if (step) step(what);
     };
@@ -127,6 +205,7 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
     tell("writing image");
     send(port, attention_message());
     t.clock.delay_ms(wait_ms::kReply);
+    if (ready && !ready()) return false;
     send(port, c->cmsg);
     t.st.cflag = 0;
     if (c->beacon != 0) {
@@ -144,6 +223,7 @@ void PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
         t.clock.delay_ms(wait_ms::kMorse);
     }
     t.st.clear_changed();
+    return true;
 }
 
 std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held) {
@@ -193,6 +273,7 @@ std::string open_port(Link& link, int16 comport) {
     link.bind(comport);
     link.port->AsynchInit(kSettings);
     link.first = 0;
+    link.owed_since = Link::kNoneOwed;
     return link.port->open_error();
 }
 

@@ -34,6 +34,10 @@ struct Link {
     Driver* port = nullptr;            // the bound operations
     int16 comm_failure = 0;
     int16 first = 1;
+    // When the last request whose reply never came whole was sent (clock ms); kNoneOwed when
+    // every reply came. Its reply may still arrive, in the window of a later request.
+    static constexpr long kNoneOwed = -1;
+    long owed_since = kNoneOwed;
 
     Link(Driver& com1, Driver& com2) : drivers{&com1, &com2} {}
     ~Link() { stop(); }
@@ -58,19 +62,27 @@ struct Transfer {
 
 // What a read of the configuration came to.
 enum class ReadResult {
-    kRead,     // a whole configuration reply
-    kNoReply,  // nothing came
-    kShort,    // the start of a configuration reply that never became whole
-    kBad,      // something else: no configuration reply, or 0xFF inside its image
+    kRead,       // a whole read: the configuration and every text asked for
+    kNoReply,    // nothing came
+    kShort,      // the start of a configuration reply that never became whole
+    kBad,        // something else: no configuration reply, or 0xFF inside its image
+    kTextShort,  // the configuration came, a text asked for did not come whole
+    kLate,       // a reply came that belongs to an earlier request
 };
 
+// A read is whole only when the configuration and every text it asks for came whole, each
+// for its own request; only then are c and the values derived from it replaced, and
+// comm_failure 0. Before each request, bytes still arriving are waited out and dropped.
 ReadResult read_hardware(Transfer t, config* c);
 // Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
 // last read came to.
 ReadResult reread(Transfer t);
 // Each step of the write is named to step as it starts: "writing image", "writing beacon
-// text", "writing CW ID text".
-void PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {});
+// text", "writing CW ID text". When ready is given, the image goes out only if it says yes
+// once the wait after the attention message is over; otherwise nothing but that message,
+// which changes nothing on the device, was sent, and the result is false.
+bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {},
+                  const std::function<bool()>& ready = {});
 // The items the device holds otherwise than they were written, named by their commands in
 // the order of the screen ("MYC, VIA"); empty when it holds what was written. What no command
 // sets does not count: byte 13, the other bits of the flag byte, whatever lies behind the end

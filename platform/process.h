@@ -17,6 +17,12 @@ void take_standard_descriptors();
 // waits that let them in (SerialPort::wait_readable), and there only mark the stop.
 void hold_stop_signals();
 bool stop_requested();
+// From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT end nothing by themselves: the first that
+// comes is kept for stop_signal(), for a program that finishes what it has begun and then
+// ends. Waits and reads go on through them.
+void catch_stop_signals();
+// The number of that signal; 0 while none has come.
+int stop_signal();
 
 // The descriptor of standard input, for wait_readable.
 int stdin_fd();

@@ -3,8 +3,9 @@
 # over the program's sources, the Windows build under wine (scripts/windows_test.sh: skipped,
 # saying why, when wine or mingw-w64 cannot be installed), the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), the fleet tests under
-# ThreadSanitizer, then each fuzzer for a bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any
-# failure, tidy finding, sanitizer report or fuzzer finding fails the run.
+# ThreadSanitizer, the fault soak of --apply (about two minutes), then each fuzzer for a
+# bounded time (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report
+# or fuzzer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -14,7 +15,7 @@ fuzz_seconds=${ZUV_FUZZ_SECONDS:-60}
 echo "== build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -E '^FaultSoak\.'
 
 echo "== clang-tidy"
 # The program's own sources, with the checks of .clang-tidy; any finding fails the run.
@@ -29,14 +30,19 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR
   -DZUV_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^FaultSoak\.'
 
 echo "== fleet tests under ThreadSanitizer"
 # --apply runs one thread per unit; only its tests need the race check.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON \
   -DZUV_SANITIZE=thread >/dev/null
 cmake --build build-tsan --target zuvcfg zuvsim e2e_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^Fleet\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R '^(Fleet|ApplyInterrupted)\.'
+
+echo "== fault soak of --apply"
+# Eight units under faults, round after round; ZUV_SOAK_ROUNDS=200 runs 200 rounds.
+ctest --test-dir build --output-on-failure -R '^FaultSoak\.'
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== fuzzers, ${fuzz_seconds} s each"

@@ -45,6 +45,8 @@ class Device {
     // is sent as a burst instead of at the line's pace.
     Bytes answer(const Frame& f, bool* burst);
 
+    // The fault from the next frame on.
+    void set_fault(Fault fault) { fault_ = fault; }
     const Eeprom& eeprom() const { return eeprom_; }
     bool command_mode() const { return command_mode_; }
     bool eeprom_changed() { return std::exchange(dirty_, false); }

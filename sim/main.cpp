@@ -38,13 +38,16 @@ struct SimOptions {
     double chatter = 0;
     int late_ms = 0;     // replies start this much later than the device could send them
     int latency_ms = 0;  // the latency timer of a USB serial adapter in front of the console
+    int from_ms = 0;     // the faults hold from this long after the start
+    int pause_ms = 0;    // a text reply stops this long half-way
     sim::Fault fault = sim::Fault::kNone;
     bool help = false;
 };
 
 const char* kUsage =
     "Usage: zuvsim [--type zuv|jex] [--eeprom FILE] [--link PATH] [--log FILE]\n"
-    "              [--chatter SECONDS] [--late MS] [--latency MS] [--help]\n"
+    "              [--chatter SECONDS] [--late MS] [--latency MS] [--from MS]\n"
+    "              [--pause MS] [--help]\n"
     "              [--silent|--garbage|--truncated|--oversize|--answer-second]\n";
 
 // An option that takes a value shows in the usage as "[--OPTION VALUE".
@@ -77,6 +80,10 @@ std::string parse(int argc, char** argv, SimOptions* o) {
             o->late_ms = std::atoi(v);
         } else if (a == "--latency" && (v = next())) {
             o->latency_ms = std::atoi(v);
+        } else if (a == "--pause" && (v = next())) {
+            o->pause_ms = std::atoi(v);
+        } else if (a == "--from" && (v = next())) {
+            o->from_ms = std::atoi(v);
         } else if (a == "--help") {
             o->help = true;
         } else if (a == "--silent") {
@@ -143,6 +150,8 @@ class Simulator {
     // A device that goes into command mode stops its reports, the one on the line included.
     void drop_chatter();
     void send_due();
+    // The faults from their moment on.
+    bool faulty(long long us) const { return us - t0_ >= opt_.from_ms * 1000LL; }
 
     const SimOptions& opt_;
     sim::Device dev_;
@@ -170,10 +179,14 @@ void Simulator::queue(const sim::Bytes& bytes, long long from_us, bool burst, co
     long long t = std::max(from_us, tx_free_us_);
     long long start = t;
     bool chatter = std::string(name) == "chatter";
-    for (auto b : bytes) {
+    long long pause_us =
+        std::string(name) == "text reply" && faulty(t) ? opt_.pause_ms * 1000LL : 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::uint8_t b = bytes[i];
+        if (i == bytes.size() / 2) t += pause_us;
         // a byte is received once its stop bit has ended on the line
         if (!burst) t += kByteUs;
-        out_.push_back({t, adapter_.hand_over(t), b, chatter});
+        out_.push_back({t, faulty(t) ? adapter_.hand_over(t) : t, b, chatter});
     }
     tx_free_us_ = t;
     log_line("tx", start, t, name, bytes);
@@ -200,9 +213,11 @@ void Simulator::take_input() {
             long long start = rx_line_us_ - kByteUs * static_cast<long long>(f.bytes.size());
             log_line("rx", start, rx_line_us_, f.name, f.bytes);
             bool burst = false;
+            if (faulty(rx_line_us_)) dev_.set_fault(opt_.fault);
             sim::Bytes reply = dev_.answer(f, &burst);
             if (dev_.command_mode()) drop_chatter();
-            queue(reply, rx_line_us_ + opt_.late_ms * 1000LL, burst,
+            long long late_us = faulty(rx_line_us_) ? opt_.late_ms * 1000LL : 0;
+            queue(reply, rx_line_us_ + late_us, burst,
                   text_request(f) ? "text reply" : "config reply");
             if (dev_.eeprom_changed()) save_eeprom(opt_.eeprom, dev_.eeprom());
         }
@@ -300,7 +315,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator s(opt, sim::Device(*eeprom, opt.fault), *line, log);
+    Simulator s(opt, sim::Device(*eeprom, opt.from_ms > 0 ? sim::Fault::kNone : opt.fault), *line,
+                log);
     s.run();
     if (!opt.link.empty()) fs::remove(opt.link, ec);
     return 0;

@@ -233,6 +233,92 @@ TEST(LateReplies, ReplyThatNeverEndsStopsAfterOneMoreWait) {
     EXPECT_NEAR(gaps(f.com1.frames)[1], 201 + 201 + 201, 2.01);
 }
 
+// What a read of a device that answers late left: the device's configuration and both texts,
+// or, when it failed, the record as it was. Empty when one of them holds.
+std::string read_or_untouched(const ConfigState& st, const config& before, int16 comm_failure,
+                              const sim::Eeprom& device) {
+    const config& h = st.hardware;
+    if (comm_failure == 0) {
+        std::vector<byte> image(h.cmsg.begin(), h.cmsg.begin() + img::end_marker(st.num_hops) + 1);
+        if (image != device.image) return "a whole read holds another image";
+        if (std::string(h.btext.data()) != device.beacon)
+            return "beacon text " + std::string(h.btext.data());
+        if (std::string(h.mtext.data()) != device.morse)
+            return "CW ID text " + std::string(h.mtext.data());
+        return {};
+    }
+    if (h.cmsg != before.cmsg || h.btext != before.btext || h.mtext != before.mtext)
+        return "a failed read changed the record";
+    return {};
+}
+
+// A device later than the waits: the late reply of one request lands in the wait of the
+// next. Whatever the lateness, a read takes what the device holds or fails and keeps nothing.
+TEST(LateReplies, NoReplyIsTakenForAnotherRequest) {
+    for (bool adapter : {false, true})
+        for (long long ms = 0; ms <= 1000; ms += 5) {
+            SCOPED_TRACE((adapter ? "latency timer " : "late ") + std::to_string(ms) + " ms");
+            SessionFixture f(zuv_with_texts(), nullptr);
+            if (adapter)
+                f.com1.adapter = sim::LatencyTimer(ms * 1000);
+            else
+                f.com1.late_us = ms * 1000;
+            ConfigState& st = f.s.st;
+            load_default(st.hardware);
+            std::snprintf(st.hardware.btext.data(), kTextSize, "before");
+            const config before = st.hardware;
+            open_port(f.s.link, 1);
+            send_attention(f.s.link);
+            ReadResult got = reread(f.s.transfer());
+            EXPECT_EQ(got == ReadResult::kRead, f.s.link.comm_failure == 0);
+            EXPECT_EQ(
+                read_or_untouched(st, before, f.s.link.comm_failure, f.com1.device()->eeprom()),
+                "");
+        }
+}
+
+// The device turns late in the middle of a read (from the n-th wait on): the texts then come
+// in the wait of another request, or not at all, and the read keeps nothing.
+TEST(LateReplies, DeviceThatTurnsLateInTheMiddleOfARead) {
+    for (long long ms : {150, 230, 300, 450})
+        for (std::size_t from = 1; from <= 8; ++from) {
+            SCOPED_TRACE("late " + std::to_string(ms) + " ms from wait " + std::to_string(from));
+            SessionFixture f(zuv_with_texts(), nullptr);
+            f.con.before_delay = [&] {
+                if (f.con.delays.size() + 1 >= from) f.com1.late_us = ms * 1000;
+            };
+            ConfigState& st = f.s.st;
+            load_default(st.hardware);
+            const config before = st.hardware;
+            open_port(f.s.link, 1);
+            send_attention(f.s.link);
+            reread(f.s.transfer());
+            EXPECT_EQ(
+                read_or_untouched(st, before, f.s.link.comm_failure, f.com1.device()->eeprom()),
+                "");
+        }
+}
+
+// The quiet the texts were read in holds only until the next request: a text that goes on
+// after a pause was not whole.
+TEST(LateReplies, TextReplyWithoutItsReplyIsAFailedRead) {
+    SessionFixture f(zuv_with_texts(), nullptr);
+    f.s.start("1");
+    ASSERT_EQ(f.s.link.comm_failure, 0);
+    const config before = f.s.st.hardware;
+    // from the beacon text request on, the device answers 300 ms late: its text never comes
+    // in its wait, and comes in the wait of the CW ID text, or of the second try's read
+    f.con.before_delay = [&] {
+        if (!f.com1.frames.empty() && f.com1.frames.back().name == "beacon text request")
+            f.com1.late_us = 300000;
+    };
+    f.run("DISP");
+    EXPECT_EQ(f.s.link.comm_failure, 1);
+    EXPECT_EQ(f.s.st.hardware.cmsg, before.cmsg);
+    EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), "hello");
+    EXPECT_EQ(std::string(f.s.st.hardware.mtext.data()), "DE N0CALL");
+}
+
 // A clock that is no console: the link's waits move the virtual time the simulated line
 // runs on, and nothing else.
 struct BareClock : platform::Clock {
@@ -287,6 +373,29 @@ TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
     }
 }
 
+// A line that never goes quiet (a receive line left floating): every look finds a byte.
+struct EndlessNoise : Driver {
+    void AsynchInit(byte) override {}
+    void AsynchStop() override {}
+    void AsynchOut(byte) override {}
+    int16 AsynchInStat() override { return 1; }
+    byte AsynchIn() override { return 0x55; }
+    void EmptyBuffer() override {}
+    void AsynchDrain() override {}
+};
+
+// Waiting for the quiet before a request has an end: the read fails in bounded time.
+TEST(LinkAlone, LineThatNeverGoesQuietFailsTheRead) {
+    testing_support::ScriptConsole con;
+    EndlessNoise com1, com2;
+    Link link(com1, com2);
+    ConfigState st;
+    BareClock clock(con);
+    std::string why;
+    EXPECT_EQ(read_device(link, 1, clock, st, &why), ReadResult::kBad);
+    EXPECT_LT(con.now_us, 3000000);
+}
+
 TEST(LinkAlone, PortThatCannotBeOpenedSaysWhy) {
     SerialDriver com1("/nonexistent/com1", "COM1"), com2("/nonexistent/com2", "COM2");
     Link link(com1, com2);
@@ -329,6 +438,28 @@ TEST(Perm, WithoutTextsSendsOnlyTheImage) {
     EXPECT_EQ(f.s.st.bflag, 1);
     EXPECT_EQ(f.s.st.cflag, 0);
     EXPECT_EQ(f.s.st.changed[13], 0);
+}
+
+// The write asks, once the attention message's wait is over, whether to go on: a no sends
+// nothing that changes the device, and the edits stay.
+TEST(Perm, WriteThatIsNotReadyStopsBeforeTheImage) {
+    for (bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "not ready");
+        SessionFixture f(zuv_with_texts(), nullptr);
+        f.s.start("1");
+        f.com1.frames.clear();
+        f.run("PER 5");
+        std::size_t before = f.con.delays.size(), delays = 0;
+        bool sent = PERM_command(f.s.transfer(), &f.s.st.hardware, {}, [&] {
+            delays = f.con.delays.size() - before;
+            return ready;
+        });
+        EXPECT_EQ(sent, ready);
+        EXPECT_EQ(delays, 1u);  // asked after the wait of the attention message
+        EXPECT_EQ(f.com1.frames.size(), ready ? 4u : 1u);
+        EXPECT_EQ(f.com1.frames.front().name, "attention message");
+        EXPECT_EQ(f.s.st.cflag, ready ? 0 : 1);
+    }
 }
 
 // A text longer than the operator can type (from an earlier read) still goes out whole.

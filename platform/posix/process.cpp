@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -14,6 +16,14 @@ volatile sig_atomic_t g_stop = 0;
 
 void on_stop(int) {
     g_stop = 1;
+}
+
+// Read by every thread of the program; a lock-free atomic is safe in a handler.
+std::atomic<int> g_caught{0};
+
+void on_caught(int sig) {
+    int none = 0;
+    g_caught.compare_exchange_strong(none, sig);
 }
 
 }  // namespace
@@ -46,6 +56,18 @@ void hold_stop_signals() {
 
 bool stop_requested() {
     return g_stop != 0;
+}
+
+void catch_stop_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_caught;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+int stop_signal() {
+    return g_caught.load();
 }
 
 int stdin_fd() {

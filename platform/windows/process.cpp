@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -110,6 +111,15 @@ void hold_stop_signals() {
 
 bool stop_requested() {
     return g_stop;
+}
+
+void catch_stop_signals() {
+    hold_stop_signals();
+}
+
+// Ctrl-C, Ctrl-Break and a closed window all come as the interrupt.
+int stop_signal() {
+    return g_stop ? SIGINT : 0;
 }
 
 int stdin_fd() {
