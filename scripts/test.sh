@@ -124,7 +124,8 @@ joined clang-tidy
 # ctest says "No tests were found" and passes where the soak is not built.
 stage "fault soak" ctest --test-dir build --output-on-failure -j "$test_jobs" -R '^FaultSoak\.'
 
-stage Windows scripts/windows_test.sh
+# It prints its own heading and time, or why it was skipped.
+scripts/windows_test.sh
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build" build_asan
 seed_costs
