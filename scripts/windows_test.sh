@@ -193,6 +193,7 @@ case "${1:-}" in
   --inside) shift && inside "$@" ;;
   --run)
     shift
+    unset ZUV_WINE_SIM
     if [ "${1:-}" = --sim ]; then
       case "${2:-}" in
         zuv | jex) export ZUV_WINE_SIM=$2 ;;
