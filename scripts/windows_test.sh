@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under wine: cross-builds zuvcfg.exe and its unit tests, runs the unit tests,
 # zuvcfg.exe end to end against zuvsim beside the Linux zuvcfg, and prints its exchange waits
-# against the protocol floor; the Linux programs it runs beside come from build/.
+# against the protocol floor. It builds into build-wintest/ (never a build-win/ of your own);
+# the Linux programs it runs beside come from build/, as scripts/test.sh builds it.
 #
 # Wine gives every COM port it has no mapping for to /dev/ttyS0 and the like, and ttyS0 may
 # carry the kernel's console. So every wine process, the wineserver first, runs in a private
@@ -13,9 +14,11 @@
 # Skipped, saying why, when wine, mingw-w64 or a mount namespace cannot be had.
 #
 #   scripts/windows_test.sh                 the stage
-#   scripts/windows_test.sh --run CMD...    CMD instead of the tests, in the same setup (its
-#                                           environment: WINEPREFIX, and ZUV_WINE_PORTS, the
-#                                           folder of the links com1 and com2)
+#   scripts/windows_test.sh --run [--sim zuv|jex] CMD...
+#       CMD instead of the tests, in the same setup, building nothing for Windows (its
+#       environment: WINEPREFIX, and ZUV_WINE_PORTS, the folder of the links com1 and com2);
+#       with --sim, a zuvsim of that type (build/zuvsim, built if missing) on COM1 while CMD
+#       runs, its frame log in $ZUV_WINE_PORTS/zuvsim.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage="== Windows build under wine"
@@ -47,15 +50,29 @@ outside() {
   [ "$(id -u)" -eq 0 ] || ns=(unshare --map-root-user --mount --propagation private)
   "${ns[@]}" true 2>/dev/null || skip "no private mount namespace (${ns[*]} failed)"
 
-  echo "$stage"
+  local linux_targets=(windows_e2e_tests zuvbench zuvsim)
+  if [ $# -gt 0 ]; then
+    linux_targets=()
+    [ -z "${ZUV_WINE_SIM:-}" ] || [ -x build/zuvsim ] || linux_targets=(zuvsim)
+  else
+    echo "$stage"
+  fi
   local start=$SECONDS
-  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
-  cmake --build build-win
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
-  cmake --build build --target windows_e2e_tests zuvbench zuvsim
+  if [ $# -eq 0 ]; then
+    # Line tables are all a backtrace under wine needs; full debug information would double
+    # the time the cross build takes.
+    cmake -S . -B build-wintest -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+      -DZUV_WERROR=ON >/dev/null
+    cmake --build build-wintest
+  fi
+  if [ ${#linux_targets[@]} -gt 0 ]; then
+    [ -f build/CMakeCache.txt ] ||
+      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
+    cmake --build build --target "${linux_targets[@]}"
+  fi
   "${ns[@]}" "$(pwd)/scripts/windows_test.sh" --inside "$(readlink /proc/self/ns/mnt)" "$@"
-  echo "Windows stage: $((SECONDS - start)) s"
+  [ $# -gt 0 ] || echo "Windows stage: $((SECONDS - start)) s"
 }
 
 inside() {
@@ -106,15 +123,32 @@ inside() {
   export ZUV_WINE ZUV_WINE_PORTS=$ports
   ZUV_WINE=$(command -v wine)
   if [ $# -gt 0 ]; then
+    [ -z "${ZUV_WINE_SIM:-}" ] || start_sim "$ZUV_WINE_SIM" "$ports"
     "$@"
     return
   fi
   echo "-- unit tests under wine"
-  ctest --test-dir build-win --output-on-failure -j "$(nproc)" </dev/null
+  ctest --test-dir build-wintest --output-on-failure -j "$(nproc)" </dev/null
   echo "-- zuvcfg.exe under wine against zuvsim"
-  ZUV_WINDOWS_EXE=build-win/zuvcfg.exe build/tests/windows_e2e_tests </dev/null
+  ZUV_WINDOWS_EXE=build-wintest/zuvcfg.exe build/tests/windows_e2e_tests </dev/null
   echo "-- exchange waits of zuvcfg.exe under wine"
-  build/zuvbench --exe-under-wine build-win/zuvcfg.exe </dev/null
+  build/zuvbench --exe-under-wine build-wintest/zuvcfg.exe </dev/null
+}
+
+# A zuvsim of the given type on the link of COM1, until the run ends.
+start_sim() {
+  local type=$1 ports=$2
+  build/zuvsim --type "$type" --link "$ports/com1" --eeprom "$tmp/eeprom" \
+    --log "$ports/zuvsim.log" </dev/null >/dev/null 2>"$tmp/zuvsim.err" &
+  sim=$!
+  local _
+  for _ in $(seq 100); do
+    [ -e "$ports/com1" ] && return
+    kill -0 "$sim" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$tmp/zuvsim.err" >&2
+  fail "zuvsim --type $type did not start on COM1"
 }
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
@@ -138,6 +172,10 @@ watch_ports() {
 # Ends every wine process of the prefix and the watch, then fails if the watch saw a port.
 cleanup() {
   local status=$?
+  if [ -n "${sim:-}" ]; then
+    kill "$sim" 2>/dev/null || true
+    wait "$sim" 2>/dev/null || true
+  fi
   quiet wineserver --kill || true
   quiet wineserver --wait || true
   kill "$watch" 2>/dev/null || true
@@ -153,6 +191,18 @@ cleanup() {
 
 case "${1:-}" in
   --inside) shift && inside "$@" ;;
-  --run) shift && outside "$@" ;;
+  --run)
+    shift
+    unset ZUV_WINE_SIM
+    if [ "${1:-}" = --sim ]; then
+      case "${2:-}" in
+        zuv | jex) export ZUV_WINE_SIM=$2 ;;
+        *) echo "windows_test.sh: --sim takes zuv or jex" >&2 && exit 2 ;;
+      esac
+      shift 2
+    fi
+    [ $# -gt 0 ] || { echo "usage: scripts/windows_test.sh --run [--sim zuv|jex] CMD..." >&2 && exit 2; }
+    outside "$@"
+    ;;
   *) outside ;;
 esac

@@ -295,6 +295,8 @@ int main(int argc, char** argv) {
     const std::string& slave_path = line->slave_path();
     namespace fs = std::filesystem;
     std::error_code ec;
+    // The EEPROM file is whole before the link shows that the device is there.
+    save_eeprom(opt.eeprom, *eeprom);
     if (!opt.link.empty()) {
         if (fs::is_symlink(opt.link, ec)) fs::remove(opt.link, ec);
         fs::create_symlink(slave_path, opt.link, ec);
@@ -304,7 +306,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    save_eeprom(opt.eeprom, *eeprom);
     std::printf("zuvsim: %s on %s\n", opt.type == sim::Type::kJex ? "JEX encoder" : "ZUV module",
                 slave_path.c_str());
     std::fflush(stdout);
