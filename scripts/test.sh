@@ -87,6 +87,18 @@ build_fuzz() {
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DZUV_FUZZ=ON >/dev/null
   cmake --build build-fuzz --target replies_fuzzer commands_fuzzer sim_fuzzer config_file_fuzzer
 }
+# zuvcfg.exe as the README builds it for Windows users: Release, stripped of debug sections
+# and symbols (its other tests run under wine in the Windows stage).
+build_win_release() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    { echo "skipped: mingw-w64 is not installed"; return 0; }
+  cmake -S . -B build-winrel -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DZUV_TESTS=OFF -DZUV_WERROR=ON >/dev/null
+  cmake --build build-winrel --target zuvcfg
+  cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build-winrel/zuvcfg.exe \
+    -P tests/windows/stripped_test.cmake
+  echo "zuvcfg.exe (Release): $(stat -c %s build-winrel/zuvcfg.exe) bytes, stripped"
+}
 # The ASan suite starts its longest tests first, as the suite before it timed them.
 seed_costs() {
   mkdir -p build-asan/Testing/Temporary
@@ -130,10 +142,12 @@ scripts/windows_test.sh
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build" build_asan
 seed_costs
 beside "ThreadSanitizer build" build_tsan
+beside "Windows Release build" build_win_release
 if [ "$fuzz_seconds" -gt 0 ]; then beside "fuzzer build" build_fuzz; fi
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -E '^FaultSoak\.'
 joined "ThreadSanitizer build"
+joined "Windows Release build"
 stage "fleet tests under ThreadSanitizer" \
   env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$test_jobs" -R '^(Fleet|ApplyInterrupted)\.'
 
