@@ -76,7 +76,8 @@ class Renderer {
 
     // The bytes that bring a terminal of `rows` rows (at least kMinRows) from what it shows
     // to the model.
-    std::string frame(const ScreenModel& model, int rows = ScreenModel::kRows);
+    std::string frame(const ScreenModel& model, int rows = ScreenModel::kRows,
+                      int cols = ScreenModel::kCols);
     // Forgets what the terminal shows; the next frame starts from a cleared screen.
     void invalidate() { known_ = false; }
     // Text for a terminal that is too small, replacing whatever it shows.
@@ -171,6 +172,7 @@ class Renderer {
     int term_row_ = 0, term_col_ = 0;    // 0: not known; kPending: after the last column
     int rows_ = ScreenModel::kRows;      // the window of the last frame: its height
     bool below_ = false;                 // the terminal has rows below the window
+    bool right_ = false;                 // and columns right of it: no wrap after column 80
     int top_ = 1;                        // and the model row at its top
     int tail_ = ScreenModel::kCols + 1;  // of the row being drawn: where its blank end starts
 };

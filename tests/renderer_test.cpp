@@ -343,7 +343,8 @@ void scramble(ScreenModel& m, std::mt19937& rng) {
 // Frames of random changes, each fed to libvterm (erasing as the type says), on terminal types
 // with and without bce,
 // repeat, erase characters and column and row addresses; now and then the terminal is
-// scribbled over and the renderer told so, or the window changes between 25 and 24 rows.
+// scribbled over and the renderer told so, or the window changes between 25 and 24 rows, or
+// between 80 and 100 columns (where nothing wraps after column 80).
 TEST(Renderer, TerminalShowsTheModelCellForCell) {
     struct Case {
         const char* term;
@@ -364,7 +365,7 @@ TEST(Renderer, TerminalShowsTheModelCellForCell) {
         m.clear();
         e2e::VtScreen vt(25, 80, caps->bce);
         std::mt19937 rng(14);
-        int rows = 25;
+        int rows = 25, cols = 80;
         for (int frame = 0; frame < 600; ++frame) {
             for (int i = static_cast<int>(rng() % 6); i >= 0; --i) scramble(m, rng);
             if (frame % 37 == 36) {
@@ -373,9 +374,13 @@ TEST(Renderer, TerminalShowsTheModelCellForCell) {
             }
             if (frame % 53 == 52) {
                 rows = rows == 25 ? 24 : 25;
-                vt.resize(rows, 80);
+                vt.resize(rows, cols);
             }
-            std::string out = r.frame(m, rows);
+            if (frame % 71 == 70) {
+                cols = cols == 80 ? 100 : 80;
+                vt.resize(rows, cols);
+            }
+            std::string out = r.frame(m, rows, cols);
             vt.feed(out);
             int top = window_top(m, rows);
             for (int row = 1; row <= rows; ++row)

@@ -260,8 +260,10 @@ Renderer::Shown Renderer::fill_blank(const ScreenModel& model) {
         ' ', *most > 0 ? looks_[static_cast<std::size_t>(most - blanks.begin())] : look_of(Pen{})};
 }
 
-std::string Renderer::frame(const ScreenModel& model, int rows) {
+std::string Renderer::frame(const ScreenModel& model, int rows, int cols) {
     below_ = rows > ScreenModel::kRows;
+    if ((cols > ScreenModel::kCols) != right_) known_ = false;
+    right_ = cols > ScreenModel::kCols;
     rows = std::min(rows, ScreenModel::kRows);
     if (rows != rows_) known_ = false;
     rows_ = rows;
@@ -517,8 +519,10 @@ void Renderer::put_glyphs(std::string& out, std::uint8_t ch, int count) {
     if (repeated && term_col_ == ScreenModel::kCols) term_col_ = 0;
     if (term_col_ <= ScreenModel::kCols) return;
     // After the last column the cursor stays there, waits there for the next glyph, or has
-    // gone to the start of the next row.
-    if (!caps_.auto_margin) {
+    // gone to the start of the next row; on a wider terminal it is past the screen.
+    if (right_) {
+        term_col_ = 0;
+    } else if (!caps_.auto_margin) {
         term_col_ = ScreenModel::kCols;
     } else if (caps_.eat_newline) {
         term_col_ = kPending;

@@ -157,7 +157,7 @@ std::string TerminalConsole::frame() {
         return shown ? std::string() : renderer_.too_small(cols_, rows_);
     }
     notice_shown_ = false;
-    return renderer_.frame(screen_, rows_);
+    return renderer_.frame(screen_, rows_, cols_);
 }
 
 void TerminalConsole::present() {
