@@ -32,7 +32,7 @@ struct Unit {
 std::vector<Unit> units_of(const Options& opt) {
     std::vector<Unit> units;
     for (const std::string& path : opt.ports)
-        units.push_back({path, path, "/nonexistent", 1, path});
+        units.push_back({port_label(path, path), path, "/nonexistent", 1, path});
     if (!units.empty()) return units;
     long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
     if (port == 1) return {{port_label("COM1", opt.com1), opt.com1, opt.com2, 1}};

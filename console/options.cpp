@@ -1,5 +1,6 @@
 #include "console/options.h"
 
+#include "console/config_file.h"
 #include "console/session.h"
 
 namespace zuv {
@@ -156,8 +157,9 @@ PortChoice single_port(const Options& o) {
     return {o.com1, "COM1"};
 }
 
+// Control bytes of a path are shown escaped, so that a message stays one line of text.
 std::string port_label(const std::string& name, const std::string& path) {
-    return name == path ? name : name + " (" + path + ")";
+    return escaped(name == path ? name : name + " (" + path + ")");
 }
 
 std::string program_name(const char* argv0) {

@@ -188,6 +188,19 @@ TEST(FileModes, SavedFilesOfAnyPortAreAppliedAndSetDoesNotWarn) {
     Captured c = zuvcfg({"--port", port, "--apply", club});
     EXPECT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.err.find("placeholder"), std::string::npos) << c.err;
+    // a port path's control bytes are escaped in every line that names it
+    std::string odd = dir + "/p\x01\x1bq";
+    ASSERT_EQ(symlink(sim.link().c_str(), odd.c_str()), 0);
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--show"}, std::vector<std::string>{"--apply", club}}) {
+        SCOPED_TRACE(mode.front());
+        std::vector<std::string> args{"--port", odd};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Captured o = zuvcfg(args);
+        std::string told = o.err + (mode.front() == "--apply" ? o.out : "");
+        EXPECT_NE(told.find("p\\x01\\x1bq"), std::string::npos) << told;
+        EXPECT_EQ(told.find_first_of("\x01\x1b"), std::string::npos) << told;
+    }
 }
 
 // Random devices, values no command makes among them, through --save, --apply to a fresh
