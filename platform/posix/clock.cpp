@@ -50,17 +50,15 @@ std::string time_of_day_ms() {
     return buf;
 }
 
-std::tm local_time_now() {
-    std::time_t now = std::time(nullptr);
+std::tm local_time_of(std::time_t moment) {
     std::tm out{};
-    localtime_r(&now, &out);
+    localtime_r(&moment, &out);
     return out;
 }
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
+std::tm utc_time_of(std::time_t moment) {
     std::tm out{};
-    gmtime_r(&now, &out);
+    gmtime_r(&moment, &out);
     return out;
 }
 

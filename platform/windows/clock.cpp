@@ -166,17 +166,15 @@ std::string time_of_day_ms() {
     return buf;
 }
 
-std::tm local_time_now() {
-    std::time_t now = std::time(nullptr);
+std::tm local_time_of(std::time_t moment) {
     std::tm out{};
-    localtime_s(&out, &now);
+    localtime_s(&out, &moment);
     return out;
 }
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
+std::tm utc_time_of(std::time_t moment) {
     std::tm out{};
-    gmtime_s(&out, &now);
+    gmtime_s(&out, &moment);
     return out;
 }
 
