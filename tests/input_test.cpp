@@ -1,6 +1,11 @@
-// Keys from terminal bytes, and the edited input line.
+// Keys from terminal bytes, the edited input line, and the keys, lines and delays of a
+// console on a keyboard.
 #include <gtest/gtest.h>
 
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/line_editor.h"
@@ -260,6 +265,105 @@ TEST(LineEditor, CtrlDOnAnEmptyLineEndsInput) {
     EXPECT_EQ(t.screen.col(), 1);
     EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line,
               "b");  // otherwise it deletes under the cursor
+}
+
+// A keyboard console whose pump takes a batch of keys from a list on each call; one that
+// waits with none left ends the program, as end of input does.
+class ListConsole : public KeyboardConsole {
+  public:
+    explicit ListConsole(bool typed, std::deque<std::vector<int>> input)
+        : KeyboardConsole(typed), input_(std::move(input)) {}
+    void present() override { ++draws; }
+
+    bool more = false;    // what more_input says
+    bool ending = false;  // the end was asked for
+    int draws = 0, pumps = 0, waits = 0, after_delays = 0;
+
+  private:
+    void pump(bool wait) override {
+        ++pumps;
+        waits += wait ? 1 : 0;
+        if (input_.empty()) {
+            if (wait) throw ProgramExit{1};
+            return;
+        }
+        for (int k : input_.front()) push_key(k);
+        input_.pop_front();
+    }
+    void take_wake() override {}
+    void after_delay() override { ++after_delays; }
+    void exit_if_signalled() const override {
+        if (ending) throw ProgramExit{1};
+    }
+    bool more_input() const override { return more; }
+
+    std::deque<std::vector<int>> input_;
+};
+
+TEST(KeyboardConsole, DiscardTakesInputUntilNoneIsLeftAndDrawsNothing) {
+    ListConsole con(true, {{'a'}, {'b', 'c'}, {}, {'d'}});
+    con.discard_keys();
+    EXPECT_EQ(con.pumps, 3);
+    EXPECT_EQ(con.draws, 0);
+    EXPECT_EQ(con.getch(), 'd');  // drawn first, then waited for
+    EXPECT_EQ(con.draws, 1);
+    EXPECT_EQ(con.waits, 1);
+}
+
+TEST(KeyboardConsole, KbhitDrawsAndLooksWithoutWaiting) {
+    ListConsole con(true, {{}, {'x'}});
+    EXPECT_FALSE(con.kbhit());
+    EXPECT_TRUE(con.kbhit());
+    EXPECT_TRUE(con.kbhit());  // the key is still there, with no pump for it
+    EXPECT_EQ(con.pumps, 2);
+    EXPECT_EQ(con.draws, 3);
+    EXPECT_EQ(con.waits, 0);
+    EXPECT_EQ(con.getch(), 'x');
+}
+
+TEST(KeyboardConsole, LineTakesKeysThatCameTogetherAndLooksForMoreOnlyWhenTold) {
+    for (bool more : {false, true}) {
+        SCOPED_TRACE(more);
+        ListConsole con(true, {{'B', ' '}, {'3', '0', '\r'}});
+        con.more = more;
+        EXPECT_EQ(con.read_line(20), "B 30");
+        EXPECT_EQ(con.waits, more ? 1 : 2);
+    }
+}
+
+TEST(KeyboardConsole, CtrlDOnAnEmptyLineIsTheQuitKeyOnlyWhenTyped) {
+    ListConsole typed(true, {{0x04}});
+    EXPECT_THROW(typed.read_line(20), QuitKey);
+    ListConsole piped(false, {{0x04}});
+    try {
+        piped.read_line(20);
+        ADD_FAILURE() << "the line was read";
+    } catch (const QuitKey&) {
+        ADD_FAILURE() << "Ctrl-D on input that is no keyboard is no quit key";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+TEST(KeyboardConsole, EveryWaitEndsBeforeDrawingWhenTheEndWasAsked) {
+    ListConsole con(true, {{'a', '\r'}});
+    con.ending = true;
+    EXPECT_THROW(con.kbhit(), ProgramExit);
+    EXPECT_THROW(con.getch(), ProgramExit);
+    EXPECT_THROW(con.discard_keys(), ProgramExit);
+    EXPECT_THROW(con.read_line(20), ProgramExit);
+    EXPECT_THROW(con.delay_ms(0), ProgramExit);
+    EXPECT_EQ(con.draws, 0);
+    EXPECT_EQ(con.pumps, 0);
+}
+
+TEST(KeyboardConsole, DelayDrawsRunsItsTimeThenTakesWhatCame) {
+    ListConsole con(true, {});
+    long long start = monotonic_us();
+    con.delay_ms(20);
+    EXPECT_GE(monotonic_us() - start, 20000);
+    EXPECT_EQ(con.draws, 1);
+    EXPECT_EQ(con.after_delays, 1);
 }
 
 }  // namespace
