@@ -273,40 +273,12 @@ std::string utc_text(const std::tm& t) {
 
 // --- reading ---
 
-// The code point of the UTF-8 sequence at in[*i], with *i moved past it; nullopt, *i
-// unmoved, where the bytes there are no UTF-8.
-std::optional<char32_t> next_code_point(std::string_view in, std::size_t* i) {
-    auto b = static_cast<unsigned char>(in[*i]);
-    char32_t cp = 0;
-    std::size_t more = 0;
-    if (b < 0x80) {
-        cp = b;
-    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
-        cp = b & 0x1F, more = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-        cp = b & 0x0F, more = 2;
-    } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
-        cp = b & 0x07, more = 3;
-    } else {
-        return std::nullopt;
-    }
-    for (std::size_t k = 1; k <= more; ++k) {
-        auto next = *i + k < in.size() ? static_cast<unsigned char>(in[*i + k]) : 0;
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
-    *i += more + 1;
-    return cp;
-}
-
 // One line of UTF-8 as code page 437; the reason when it cannot be.
 std::optional<std::string> decode_line(std::string_view in, std::string* why, std::size_t* chars) {
     std::string out;
     *chars = 0;
     for (std::size_t i = 0; i < in.size();) {
-        auto cp = next_code_point(in, &i);
+        auto cp = platform::next_code_point(in, &i);
         if (!cp) {
             *why = kNotUtf8;
             return std::nullopt;
@@ -602,7 +574,7 @@ std::string escaped(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t at = i;
-        auto cp = next_code_point(text, &i);
+        auto cp = platform::next_code_point(text, &i);
         bool control = cp && (*cp < 0x20 || *cp == 0x7F || (*cp >= 0x80 && *cp < 0xA0));
         if (cp && !control) {
             out += text.substr(at, i - at);

@@ -35,6 +35,9 @@ bool sleep_until_us(long long deadline_us);
 std::tm local_time_now();
 // The broken-down UTC time now.
 std::tm utc_now();
+// The broken-down local and UTC times of a moment, which each system converts its own way.
+std::tm local_time_of(std::time_t moment);
+std::tm utc_time_of(std::time_t moment);
 // The local time of day with milliseconds, "HH:MM:SS.mmm".
 std::string time_of_day_ms();
 

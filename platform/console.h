@@ -12,7 +12,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/screen_model.h"
@@ -91,6 +93,53 @@ class Console : public Clock {
 
   private:
     int exit_holds_ = 0;
+};
+
+// The console on the operator's own keyboard and display: its keys, lines and delays, the
+// same on every system. A system supplies the pump (taking input, waiting for it or for a
+// wake), what a wake brings, and the drawing (present).
+class KeyboardConsole : public Console {
+  public:
+    bool kbhit() override;
+    void discard_keys() override;
+    int getch() override;
+    std::string read_line(std::size_t max_len) override;
+    void delay_ms(int ms) override;
+    std::tm local_time() override;
+
+  protected:
+    // typed: the input is a keyboard, where Ctrl-D on an empty line is the quit key.
+    explicit KeyboardConsole(bool typed) : typed_(typed) {}
+
+    // Takes the input that is there into the keys; with wait, first waits for input or a
+    // wake when no key is there yet.
+    virtual void pump(bool wait) = 0;
+    // Takes what ended a sleep early: a signal, a control event. Throws ProgramExit as
+    // exit_if_signalled does.
+    virtual void take_wake() = 0;
+    // Takes what came during a delay, once it has run its time.
+    virtual void after_delay() { take_wake(); }
+    // Throws ProgramExit when the end was asked for and no hold is on. Every wait starts
+    // with it.
+    virtual void exit_if_signalled() const = 0;
+    // The last pump may have left input behind: one more is taken before a line read
+    // stops taking keys together.
+    virtual bool more_input() const { return false; }
+
+    void push_key(int key) { keys_.push_back(key); }
+    // A line read has ended since the last frame: what follows it is drawn with it.
+    bool line_ended() const { return line_ended_; }
+    void frame_drawn() { line_ended_ = false; }
+
+  private:
+    int next_key();
+    // A key that is there already or comes without waiting; -1 for none.
+    int waiting_key();
+
+    bool typed_;
+    bool line_ended_ = false;
+    std::deque<int> keys_;
+    std::vector<std::string> history_;
 };
 
 // Holds the end by a termination signal for its lifetime, around a write sequence:

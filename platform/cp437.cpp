@@ -55,6 +55,54 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+namespace {
+
+// The bits a lead byte gives and how many continuation bytes follow it; false for a byte
+// that starts no sequence.
+bool lead(std::uint8_t b, char32_t* cp, std::size_t* more) {
+    if (b < 0x80) {
+        *cp = b, *more = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+        *cp = b & 0x1F, *more = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        *cp = b & 0x0F, *more = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+        *cp = b & 0x07, *more = 3;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A Unicode scalar value in the shortest form of its length.
+bool well_formed(char32_t cp, std::size_t more) {
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[more]) return false;
+    return (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF;
+}
+
+}  // namespace
+
+std::optional<char32_t> next_code_point(std::string_view in, std::size_t* i, bool* cut) {
+    if (cut) *cut = false;
+    char32_t cp = 0;
+    std::size_t more = 0;
+    if (*i >= in.size() || !lead(static_cast<std::uint8_t>(in[*i]), &cp, &more))
+        return std::nullopt;
+    for (std::size_t k = 1; k <= more; ++k) {
+        if (*i + k >= in.size()) {
+            if (cut) *cut = true;
+            return std::nullopt;
+        }
+        auto next = static_cast<std::uint8_t>(in[*i + k]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!well_formed(cp, more)) return std::nullopt;
+    *i += more + 1;
+    return cp;
+}
+
 char cp437_to_ascii(std::uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
     switch (cp437_to_unicode(byte)) {

@@ -51,6 +51,14 @@ bool sequence_complete(const std::string& seq) {
     return last >= 0x40 && last <= 0x7E;
 }
 
+// A typed character as a key: its byte in ASCII, else in code page 437, else '?'.
+int char_key(std::optional<char32_t> cp) {
+    if (!cp) return '?';
+    if (*cp < 0x80) return static_cast<int>(*cp);
+    auto b = unicode_to_cp437(*cp);
+    return b ? *b : '?';
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, long now_ms) {
@@ -69,7 +77,7 @@ void KeyDecoder::feed(std::uint8_t byte, long now_ms) {
         }
     }
     if (byte == kEsc) {
-        utf8_need_ = 0;
+        utf8_.clear();
         seq_.assign(1, static_cast<char>(kEsc));
         seq_start_ = now_ms;
         return;
@@ -78,32 +86,20 @@ void KeyDecoder::feed(std::uint8_t byte, long now_ms) {
 }
 
 void KeyDecoder::feed_utf8(std::uint8_t byte) {
-    if (utf8_need_ > 0 && (byte & 0xC0) == 0x80) {
-        utf8_cp_ = (utf8_cp_ << 6) | (byte & 0x3F);
-        if (--utf8_need_ == 0) {
-            auto b = unicode_to_cp437(utf8_cp_);
-            keys_.push_back(b ? *b : '?');
-        }
-        return;
-    }
-    if (utf8_need_ > 0) {  // a broken sequence stands for one unknown character
-        utf8_need_ = 0;
+    utf8_ += static_cast<char>(byte);
+    std::size_t end = 0;
+    bool cut = false;
+    auto cp = next_code_point(utf8_, &end, &cut);
+    if (cut) return;
+    if (!cp && utf8_.size() > 1 && (byte & 0xC0) != 0x80) {
+        // A broken sequence stands for one unknown character; the byte begins anew.
         keys_.push_back('?');
+        utf8_.assign(1, static_cast<char>(byte));
+        cp = next_code_point(utf8_, &end, &cut);
+        if (cut) return;
     }
-    if (byte < 0x80) {
-        keys_.push_back(byte);
-    } else if ((byte & 0xE0) == 0xC0) {
-        utf8_cp_ = byte & 0x1F;
-        utf8_need_ = 1;
-    } else if ((byte & 0xF0) == 0xE0) {
-        utf8_cp_ = byte & 0x0F;
-        utf8_need_ = 2;
-    } else if ((byte & 0xF8) == 0xF0) {
-        utf8_cp_ = byte & 0x07;
-        utf8_need_ = 3;
-    } else {
-        keys_.push_back('?');
-    }
+    utf8_.clear();
+    keys_.push_back(char_key(cp));
 }
 
 void KeyDecoder::finish_sequence() {

@@ -37,7 +37,7 @@ class KeyDecoder {
     void clear() {
         keys_.clear();
         seq_.clear();
-        utf8_need_ = 0;
+        utf8_.clear();
     }
 
   private:
@@ -47,8 +47,7 @@ class KeyDecoder {
     std::deque<int> keys_;
     std::string seq_;  // escape sequence being collected, starting with ESC
     long seq_start_ = 0;
-    char32_t utf8_cp_ = 0;
-    int utf8_need_ = 0;
+    std::string utf8_;  // the bytes of a UTF-8 character being collected
 };
 
 }  // namespace platform

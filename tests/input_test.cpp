@@ -1,6 +1,12 @@
-// Keys from terminal bytes, and the edited input line.
+// Keys from terminal bytes, the edited input line, and the keys, lines and delays of a
+// console on a keyboard.
 #include <gtest/gtest.h>
 
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/line_editor.h"
 
@@ -37,6 +43,16 @@ TEST(KeyDecoder, SequencesAndText) {
         {"UTF-8 in code page 437", "\xc3\xa9\xc3\x87\xe2\x94\x80", {0x82, 0x80, 0xC4}},
         {"UTF-8 outside it", "\xe2\x82\xac", {'?'}},
         {"broken UTF-8", "\xc3x", {'?', 'x'}},
+        {"broken before its last byte", "\xe2\x82x", {'?', 'x'}},
+        {"a lead byte that breaks one", "\xc3\xc3\xa9", {'?', 0x82}},
+        {"a stray continuation byte",
+         "\x80"
+         "a",
+         {'?', 'a'}},
+        {"past the Basic Multilingual Plane", "\xf0\x9f\x98\x80", {'?'}},
+        {"a surrogate", "\xed\xa0\x80", {'?'}},
+        {"an overlong form", "\xc1\x81", {'?'}},
+        {"escape cuts a character short", "\xc3\x1b[A", {kKeyUp}},
         // The line editor's control keys come as their bytes: Ctrl-A, Ctrl-E, Ctrl-K,
         // Ctrl-U, Ctrl-W, Ctrl-D, Backspace (DEL and BS), Tab.
         {"control keys",
@@ -47,6 +63,67 @@ TEST(KeyDecoder, SequencesAndText) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decode(c.bytes), c.keys);
     }
+}
+
+TEST(KeyDecoder, CharacterWaitsForItsLastByte) {
+    KeyDecoder d;
+    d.feed(0xE2, 0);
+    d.feed(0x94, 0);
+    d.tick(1000);
+    EXPECT_FALSE(d.has_key());
+    d.feed(0x80, 1000);
+    ASSERT_TRUE(d.has_key());
+    EXPECT_EQ(d.pop_key(), 0xC4);
+}
+
+// Each code point read from in, or -1 where the bytes there are no UTF-8 (and reading stops).
+std::vector<long> code_points(std::string_view in, bool* cut = nullptr) {
+    std::vector<long> out;
+    for (std::size_t i = 0; i < in.size();) {
+        auto cp = next_code_point(in, &i, cut);
+        out.push_back(cp ? static_cast<long>(*cp) : -1);
+        if (!cp) break;
+    }
+    return out;
+}
+
+TEST(NextCodePoint, TakesUtf8AsTheStandardHasIt) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<long> code_points;
+    } cases[] = {
+        {"one to four bytes",
+         "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80",
+         {'a', 0xE9, 0x2500, 0x1F600}},
+        {"the ends of each length",
+         "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf",
+         {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF}},
+        {"the last code point", "\xf4\x8f\xbf\xbf", {0x10FFFF}},
+        {"overlong in two bytes", "\xc1\x81", {-1}},
+        {"overlong in three", "\xe0\x9f\xbf", {-1}},
+        {"overlong in four", "\xf0\x8f\xbf\xbf", {-1}},
+        {"a surrogate", "\xed\xa0\x80", {-1}},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", {-1}},
+        {"no lead byte", "\x80", {-1}},
+        {"a byte no sequence starts with", "\xf8\x88\x80\x80\x80", {-1}},
+        {"a continuation missing", "x\xc3(", {'x', -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(code_points(c.bytes), c.code_points);
+    }
+}
+
+TEST(NextCodePoint, SaysWhereTheBytesEndInsideACharacter) {
+    bool cut = false;
+    EXPECT_EQ(code_points("a\xe2\x94", &cut), (std::vector<long>{'a', -1}));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(code_points("\xe2(\x80", &cut), (std::vector<long>{-1}));
+    EXPECT_FALSE(cut);
+    std::size_t i = 1;
+    EXPECT_FALSE(next_code_point("a\xe2\x94", &i));
+    EXPECT_EQ(i, 1U);  // unmoved
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsTime) {
@@ -188,6 +265,105 @@ TEST(LineEditor, CtrlDOnAnEmptyLineEndsInput) {
     EXPECT_EQ(t.screen.col(), 1);
     EXPECT_EQ(type({'a', 'b', kKeyHome, 0x04, '\r'}).line,
               "b");  // otherwise it deletes under the cursor
+}
+
+// A keyboard console whose pump takes a batch of keys from a list on each call; one that
+// waits with none left ends the program, as end of input does.
+class ListConsole : public KeyboardConsole {
+  public:
+    explicit ListConsole(bool typed, std::deque<std::vector<int>> input)
+        : KeyboardConsole(typed), input_(std::move(input)) {}
+    void present() override { ++draws; }
+
+    bool more = false;    // what more_input says
+    bool ending = false;  // the end was asked for
+    int draws = 0, pumps = 0, waits = 0, after_delays = 0;
+
+  private:
+    void pump(bool wait) override {
+        ++pumps;
+        waits += wait ? 1 : 0;
+        if (input_.empty()) {
+            if (wait) throw ProgramExit{1};
+            return;
+        }
+        for (int k : input_.front()) push_key(k);
+        input_.pop_front();
+    }
+    void take_wake() override {}
+    void after_delay() override { ++after_delays; }
+    void exit_if_signalled() const override {
+        if (ending) throw ProgramExit{1};
+    }
+    bool more_input() const override { return more; }
+
+    std::deque<std::vector<int>> input_;
+};
+
+TEST(KeyboardConsole, DiscardTakesInputUntilNoneIsLeftAndDrawsNothing) {
+    ListConsole con(true, {{'a'}, {'b', 'c'}, {}, {'d'}});
+    con.discard_keys();
+    EXPECT_EQ(con.pumps, 3);
+    EXPECT_EQ(con.draws, 0);
+    EXPECT_EQ(con.getch(), 'd');  // drawn first, then waited for
+    EXPECT_EQ(con.draws, 1);
+    EXPECT_EQ(con.waits, 1);
+}
+
+TEST(KeyboardConsole, KbhitDrawsAndLooksWithoutWaiting) {
+    ListConsole con(true, {{}, {'x'}});
+    EXPECT_FALSE(con.kbhit());
+    EXPECT_TRUE(con.kbhit());
+    EXPECT_TRUE(con.kbhit());  // the key is still there, with no pump for it
+    EXPECT_EQ(con.pumps, 2);
+    EXPECT_EQ(con.draws, 3);
+    EXPECT_EQ(con.waits, 0);
+    EXPECT_EQ(con.getch(), 'x');
+}
+
+TEST(KeyboardConsole, LineTakesKeysThatCameTogetherAndLooksForMoreOnlyWhenTold) {
+    for (bool more : {false, true}) {
+        SCOPED_TRACE(more);
+        ListConsole con(true, {{'B', ' '}, {'3', '0', '\r'}});
+        con.more = more;
+        EXPECT_EQ(con.read_line(20), "B 30");
+        EXPECT_EQ(con.waits, more ? 1 : 2);
+    }
+}
+
+TEST(KeyboardConsole, CtrlDOnAnEmptyLineIsTheQuitKeyOnlyWhenTyped) {
+    ListConsole typed(true, {{0x04}});
+    EXPECT_THROW(typed.read_line(20), QuitKey);
+    ListConsole piped(false, {{0x04}});
+    try {
+        piped.read_line(20);
+        ADD_FAILURE() << "the line was read";
+    } catch (const QuitKey&) {
+        ADD_FAILURE() << "Ctrl-D on input that is no keyboard is no quit key";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+TEST(KeyboardConsole, EveryWaitEndsBeforeDrawingWhenTheEndWasAsked) {
+    ListConsole con(true, {{'a', '\r'}});
+    con.ending = true;
+    EXPECT_THROW(con.kbhit(), ProgramExit);
+    EXPECT_THROW(con.getch(), ProgramExit);
+    EXPECT_THROW(con.discard_keys(), ProgramExit);
+    EXPECT_THROW(con.read_line(20), ProgramExit);
+    EXPECT_THROW(con.delay_ms(0), ProgramExit);
+    EXPECT_EQ(con.draws, 0);
+    EXPECT_EQ(con.pumps, 0);
+}
+
+TEST(KeyboardConsole, DelayDrawsRunsItsTimeThenTakesWhatCame) {
+    ListConsole con(true, {});
+    long long start = monotonic_us();
+    con.delay_ms(20);
+    EXPECT_GE(monotonic_us() - start, 20000);
+    EXPECT_EQ(con.draws, 1);
+    EXPECT_EQ(con.after_delays, 1);
 }
 
 }  // namespace

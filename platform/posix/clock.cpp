@@ -42,25 +42,22 @@ long SteadyClock::now_ms() {
 std::string time_of_day_ms() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm t{};
-    localtime_r(&ts.tv_sec, &t);
+    std::tm t = local_time_of(ts.tv_sec);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03ld", t.tm_hour, t.tm_min, t.tm_sec,
                   ts.tv_nsec / 1000000);
     return buf;
 }
 
-std::tm local_time_now() {
-    std::time_t now = std::time(nullptr);
+std::tm local_time_of(std::time_t moment) {
     std::tm out{};
-    localtime_r(&now, &out);
+    localtime_r(&moment, &out);
     return out;
 }
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
+std::tm utc_time_of(std::time_t moment) {
     std::tm out{};
-    gmtime_r(&now, &out);
+    gmtime_r(&moment, &out);
     return out;
 }
 

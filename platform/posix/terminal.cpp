@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/line_editor.h"
 
 namespace platform {
 namespace {
@@ -88,7 +87,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string* why) {
 }
 
 TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
-    : renderer_(std::move(renderer)), tty_in_(tty_in), tty_out_(tty_out) {
+    : KeyboardConsole(tty_in), renderer_(std::move(renderer)), tty_in_(tty_in), tty_out_(tty_out) {
     install_signals();
     if (tty_in_ && save_modes(saved_)) enter_raw();
     update_size();
@@ -96,7 +95,7 @@ TerminalConsole::TerminalConsole(Renderer renderer, bool tty_in, bool tty_out)
 
 TerminalConsole::~TerminalConsole() {
     // The end of a line read is drawn by the next wait; the program may end before one.
-    std::string last = line_ended_ ? frame() : std::string();
+    std::string last = line_ended() ? frame() : std::string();
     write_out(last + renderer_.leave(screen_));
     leave_raw();
 }
@@ -150,7 +149,7 @@ void TerminalConsole::write_out(const std::string& bytes) {
 }
 
 std::string TerminalConsole::frame() {
-    line_ended_ = false;
+    frame_drawn();
     if (cols_ < ScreenModel::kCols || rows_ < Renderer::kMinRows) {
         bool shown = notice_shown_;
         notice_shown_ = true;
@@ -200,9 +199,10 @@ void TerminalConsole::handle_signals(bool pipe_ready) {
     }
 }
 
-void TerminalConsole::pump(int timeout_ms) {
+void TerminalConsole::pump(bool wait) {
     pollfd fds[2] = {{0, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
-    long pending = keys_.pending_timeout(monotonic_ms());
+    int timeout_ms = wait ? -1 : 0;
+    long pending = decoder_.pending_timeout(monotonic_ms());
     if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms))
         timeout_ms = static_cast<int>(pending);
     int rc = poll(fds, 2, timeout_ms);
@@ -215,67 +215,10 @@ void TerminalConsole::pump(int timeout_ms) {
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw ProgramExit{1};
         more_input_ = n == static_cast<ssize_t>(sizeof buf);
         long now = monotonic_ms();
-        for (ssize_t i = 0; i < n; ++i) keys_.feed(buf[i], now);
+        for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], now);
     }
-    keys_.tick(monotonic_ms());
-}
-
-bool TerminalConsole::kbhit() {
-    exit_if_signalled();
-    present();
-    if (!keys_.has_key()) pump(0);
-    return keys_.has_key();
-}
-
-void TerminalConsole::discard_keys() {
-    exit_if_signalled();
-    do {
-        while (keys_.has_key()) keys_.pop_key();
-        pump(0);
-    } while (keys_.has_key());
-}
-
-int TerminalConsole::next_key() {
-    while (!keys_.has_key()) pump(-1);
-    return keys_.pop_key();
-}
-
-bool TerminalConsole::key_waiting() {
-    // What one read brought is all that was there, unless it filled the buffer.
-    if (!keys_.has_key() && more_input_) pump(0);
-    return keys_.has_key();
-}
-
-int TerminalConsole::getch() {
-    exit_if_signalled();
-    present();
-    return next_key();
-}
-
-std::string TerminalConsole::read_line(std::size_t max_len) {
-    exit_if_signalled();
-    LineKeys keys{[this] { present(); }, [this] { return next_key(); },
-                  [this] { return key_waiting() ? next_key() : -1; }};
-    std::string line;
-    LineEditor::Result result = read_edited_line(screen_, history_, max_len, keys, &line);
-    // What follows the line is drawn with it, at the next wait.
-    line_ended_ = true;
-    if (result == LineEditor::Result::kDone) return line;
-    if (tty_in_) throw QuitKey{{1}};
-    throw ProgramExit{1};
-}
-
-void TerminalConsole::delay_ms(int ms) {
-    exit_if_signalled();
-    // The wait counts from its call, the end of a frame on the line: drawing is part of it.
-    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
-    present();
-    while (!sleep_until_us(deadline)) handle_signals();
-    handle_signals();
-}
-
-std::tm TerminalConsole::local_time() {
-    return local_time_now();
+    decoder_.tick(monotonic_ms());
+    while (decoder_.has_key()) push_key(decoder_.pop_key());
 }
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 // through a window (renderer.h); one under 80x24 shows a notice until it is large enough.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -20,7 +19,7 @@
 
 namespace platform {
 
-class TerminalConsole : public Console {
+class TerminalConsole : public KeyboardConsole {
   public:
     // nullptr, with the reason in *why, when the terminal cannot be used.
     static std::unique_ptr<TerminalConsole> open(std::string* why);
@@ -28,43 +27,34 @@ class TerminalConsole : public Console {
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    bool kbhit() override;
-    void discard_keys() override;
-    int getch() override;
-    std::string read_line(std::size_t max_len) override;
-    void delay_ms(int ms) override;
-    std::tm local_time() override;
     void present() override;
 
   private:
     TerminalConsole(Renderer renderer, bool tty_in, bool tty_out);
     void enter_raw();
     void leave_raw();
-    // Waits up to timeout_ms (-1: no limit) for input or a signal and takes what came.
-    void pump(int timeout_ms);
+    // Waits, with wait, for input or a signal (or a lone ESC's time) and takes what came.
+    void pump(bool wait) override;
+    void take_wake() override { handle_signals(); }
+    // A signal held until now has left nothing in the pipe to wake poll: every wait starts
+    // with this.
+    void exit_if_signalled() const override;
+    bool more_input() const override { return more_input_; }
     // pipe_ready: the signal pipe may hold bytes to take out.
     void handle_signals(bool pipe_ready = true);
-    // Throws ProgramExit when a termination signal came and no hold is on. Every wait starts
-    // with it: a signal held until now has left nothing in the pipe to wake poll.
-    void exit_if_signalled() const;
     void suspend();
     void update_size();
     void write_out(const std::string& bytes);
     // The bytes of the next frame: the model, or the notice while the terminal is too small.
     std::string frame();
-    int next_key();
-    // A key is there already or comes without waiting.
-    bool key_waiting();
 
     Renderer renderer_;
-    KeyDecoder keys_;
-    std::vector<std::string> history_;
+    KeyDecoder decoder_;
     bool tty_in_, tty_out_;
     bool raw_ = false;
     OsRecord saved_;  // the terminal's own termios record
     int cols_ = ScreenModel::kCols, rows_ = ScreenModel::kRows;
     bool notice_shown_ = false;  // the too-small notice is on the terminal
-    bool line_ended_ = false;    // a line read has ended since the last frame
     bool more_input_ = false;    // the last read filled its buffer: more may be waiting
 };
 

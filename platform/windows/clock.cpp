@@ -157,26 +157,22 @@ long long epoch_ms() {
 
 std::string time_of_day_ms() {
     long long ms = epoch_ms();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm t{};
-    localtime_s(&t, &seconds);
+    std::tm t = local_time_of(static_cast<std::time_t>(ms / 1000));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03lld", t.tm_hour, t.tm_min, t.tm_sec,
                   ms % 1000);
     return buf;
 }
 
-std::tm local_time_now() {
-    std::time_t now = std::time(nullptr);
+std::tm local_time_of(std::time_t moment) {
     std::tm out{};
-    localtime_s(&out, &now);
+    localtime_s(&out, &moment);
     return out;
 }
 
-std::tm utc_now() {
-    std::time_t now = std::time(nullptr);
+std::tm utc_time_of(std::time_t moment) {
     std::tm out{};
-    gmtime_s(&out, &now);
+    gmtime_s(&out, &moment);
     return out;
 }
 

@@ -11,13 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "platform/line_editor.h"
 #include "platform/windows/console_window.h"
 #include "platform/windows/wake.h"
 
@@ -56,29 +54,25 @@ int height(const SMALL_RECT& r) {
     return r.Bottom - r.Top + 1;
 }
 
-class WindowConsole : public Console {
+class WindowConsole : public KeyboardConsole {
   public:
     WindowConsole(HANDLE in, HANDLE out, DWORD in_mode, const CONSOLE_SCREEN_BUFFER_INFO& info);
     ~WindowConsole() override;
     WindowConsole(const WindowConsole&) = delete;
     WindowConsole& operator=(const WindowConsole&) = delete;
 
-    bool kbhit() override;
-    void discard_keys() override;
-    int getch() override;
-    std::string read_line(std::size_t max_len) override;
-    void delay_ms(int ms) override;
-    std::tm local_time() override { return local_time_now(); }
     void present() override;
 
   private:
     // Takes what the console input holds; with wait, first waits for input or a control
-    // event when no key is there yet.
-    void pump(bool wait);
+    // event.
+    void pump(bool wait) override;
+    // A control event that woke a wait.
+    void take_wake() override;
+    // A Ctrl-C typed during the wait is in the input.
+    void after_delay() override { pump(false); }
+    void exit_if_signalled() const override;
     void take_record(const INPUT_RECORD& rec);
-    void exit_if_signalled() const;
-    // Takes a control event that woke a wait.
-    void take_wake();
     // Makes the window 80x25 where it is smaller and can grow.
     void grow_window();
     void update_size();
@@ -89,7 +83,6 @@ class WindowConsole : public Console {
     void show_notice();
     void place_cursor(SHORT x, SHORT y);
     void leave();
-    int next_key();
 
     HANDLE in_, out_;
     DWORD in_mode_;                 // as found
@@ -100,17 +93,14 @@ class WindowConsole : public Console {
     bool fits_ = true;
     bool known_ = false;         // shown_ is what the window shows
     bool notice_shown_ = false;  // the too-small notice is in the window
-    bool line_ended_ = false;    // a line read has ended since the last frame
     bool resized_ = false;
     Cells shown_{};
     COORD cursor_at_{-1, -1};
-    std::deque<int> keys_;
-    std::vector<std::string> history_;
 };
 
 WindowConsole::WindowConsole(HANDLE in, HANDLE out, DWORD in_mode,
                              const CONSOLE_SCREEN_BUFFER_INFO& info)
-    : in_(in), out_(out), in_mode_(in_mode), attr_(info.wAttributes) {
+    : KeyboardConsole(true), in_(in), out_(out), in_mode_(in_mode), attr_(info.wAttributes) {
     wake_event();  // made before the handler may need it
     SetConsoleCtrlHandler(on_control, TRUE);
     // Keys one at a time and unechoed, Ctrl-C as a key, and word of a resize; quick edit
@@ -127,7 +117,7 @@ WindowConsole::WindowConsole(HANDLE in, HANDLE out, DWORD in_mode,
 
 WindowConsole::~WindowConsole() {
     // The end of a line read is drawn by the next wait; the program may end before one.
-    if (line_ended_) present();
+    if (line_ended()) present();
     leave();
     SetConsoleTextAttribute(out_, attr_);
     SetConsoleCursorInfo(out_, &cursor_);
@@ -222,7 +212,7 @@ void WindowConsole::show_notice() {
 }
 
 void WindowConsole::present() {
-    line_ended_ = false;
+    frame_drawn();
     if (!fits_) {
         if (!notice_shown_) show_notice();
         return;
@@ -286,7 +276,7 @@ void WindowConsole::take_record(const INPUT_RECORD& rec) {
         g_exit = true;  // the end that Ctrl-C gives on a terminal
         return;
     }
-    for (int i = 0; i < k.count; ++i) keys_.push_back(k.key);
+    for (int i = 0; i < k.count; ++i) push_key(k.key);
 }
 
 void WindowConsole::pump(bool wait) {
@@ -309,56 +299,6 @@ void WindowConsole::pump(bool wait) {
         update_size();
         present();
     }
-}
-
-bool WindowConsole::kbhit() {
-    exit_if_signalled();
-    present();
-    if (keys_.empty()) pump(false);
-    return !keys_.empty();
-}
-
-void WindowConsole::discard_keys() {
-    exit_if_signalled();
-    do {
-        keys_.clear();
-        pump(false);
-    } while (!keys_.empty());
-}
-
-int WindowConsole::next_key() {
-    while (keys_.empty()) pump(true);
-    int k = keys_.front();
-    keys_.pop_front();
-    return k;
-}
-
-int WindowConsole::getch() {
-    exit_if_signalled();
-    present();
-    return next_key();
-}
-
-std::string WindowConsole::read_line(std::size_t max_len) {
-    exit_if_signalled();
-    LineKeys keys{[this] { present(); }, [this] { return next_key(); },
-                  [this] { return keys_.empty() ? -1 : next_key(); }};
-    std::string line;
-    LineEditor::Result result = read_edited_line(screen_, history_, max_len, keys, &line);
-    // What follows the line is drawn with it, at the next wait.
-    line_ended_ = true;
-    if (result == LineEditor::Result::kDone) return line;
-    throw QuitKey{{1}};
-}
-
-void WindowConsole::delay_ms(int ms) {
-    exit_if_signalled();
-    // The wait counts from its call, the end of a frame on the line: drawing is part of it.
-    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
-    present();
-    while (!sleep_until_us(deadline)) take_wake();
-    // A Ctrl-C typed during the wait is in the input.
-    pump(false);
 }
 
 }  // namespace

@@ -123,4 +123,16 @@ TEST(WindowsClock, WallClockAgreesWithTheSystem) {
     EXPECT_EQ(tod[8], '.');
 }
 
+TEST(WindowsClock, MomentsInUtcAndLocalTime) {
+    std::tm t = platform::utc_time_of(1798250584);  // 2026-12-26 02:03:04 UTC
+    EXPECT_EQ(t.tm_year + 1900, 2026);
+    EXPECT_EQ(t.tm_mon + 1, 12);
+    EXPECT_EQ(t.tm_mday, 26);
+    EXPECT_EQ(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec, 2 * 3600 + 3 * 60 + 4);
+    // Local time differs from UTC by whole quarter hours.
+    std::tm local = platform::local_time_of(1798250584);
+    EXPECT_EQ(local.tm_sec, 4);
+    EXPECT_EQ((local.tm_min - 3 + 60) % 15, 0);
+}
+
 }  // namespace
