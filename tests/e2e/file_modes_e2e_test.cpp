@@ -23,16 +23,7 @@ Captured zuvcfg(const std::vector<std::string>& args) {
 }
 
 std::string write_file(const std::string& dir, const std::string& name, const std::string& text) {
-    std::string path = dir + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return e2e::write_file(dir + "/" + name, text);
 }
 
 TEST(FileModes, SaveShowAndDiffAgainstTheDevice) {

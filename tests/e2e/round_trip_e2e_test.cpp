@@ -3,9 +3,7 @@
 // and the second device holds what the first does.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "config/config.h"
 #include "sim/device.h"
@@ -29,13 +27,6 @@ bool a_setting(const std::string& line) {
 // What a round trip must give back of a device's EEPROM file.
 sim::Eeprom settable(const std::string& eeprom_text) {
     return testing_support::settable(sim::from_text(eeprom_text).value_or(sim::Eeprom{}));
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The lines typed on A, first, then random ones, then PERM; empty after a fatal failure.

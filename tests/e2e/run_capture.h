@@ -14,4 +14,8 @@ struct Captured {
 Captured run_capture(const std::vector<std::string>& argv,
                      const std::vector<std::string>& env = {});
 
+// A whole file as text ("" when it cannot be read), and a file written whole: its path.
+std::string read_file(const std::string& path);
+std::string write_file(const std::string& path, const std::string& text);
+
 }  // namespace e2e

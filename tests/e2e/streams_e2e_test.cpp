@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
 
 namespace e2e {
@@ -163,18 +163,6 @@ class Line {
     int master_ = -1, slave_ = -1;
     std::string path_;
 };
-
-std::string write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(Streams, OutputThatCannotBeWrittenIsAnError) {
     SimProcess sim;
