@@ -13,7 +13,13 @@ int16 COM_change(Session& s, int16 comport) {
     send_attention(s.link);
     s.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
     if (!why.empty()) s.con.put_glyphs(why);
-    return read_or_default(s.transfer()) == ReadResult::kRead ? 0 : 1;
+    ReadResult got = read_or_default(s.transfer());
+    if (why.empty()) tell_read(s, got);
+    return got == ReadResult::kRead ? 0 : 1;
+}
+
+void tell_read(Session& s, ReadResult got) {
+    if (got != ReadResult::kRead && got != ReadResult::kNoReply) s.port_status = read_failure(got);
 }
 
 int16 COM_find(Session& s) {

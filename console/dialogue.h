@@ -20,6 +20,9 @@ int16 COM_find(Session& s);
 
 // What a failed read came to, for a program with no screen ("no device answered", ...).
 const char* read_failure(ReadResult result);
+// A reply that came and was not a whole one is named below the prompt until the next
+// command; the screen itself says only Comm Link FAILURE.
+void tell_read(Session& s, ReadResult got);
 // Of two failed reads, the one that says more: a reply that came over none at all.
 ReadResult telling(ReadResult a, ReadResult b);
 

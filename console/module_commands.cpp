@@ -19,7 +19,7 @@ namespace {
 // replaced the record, so nothing edited is left unsaved; a failed one left the record as it
 // was, edits included, and they stay marked.
 void reread_and_clear(Session& s) {
-    reread(s.transfer());
+    tell_read(s, reread(s.transfer()));
     if (s.link.comm_failure == 0) s.st.clear_edit_state();
 }
 
@@ -36,7 +36,7 @@ bool write_confirmed(Session& s) {
         PERM_command(s.transfer(), &s.st.hardware);
     }
     s.con.cputs("\rReading configuration ...");
-    reread(s.transfer());
+    ReadResult got = reread(s.transfer());
     if (s.link.comm_failure == 0) {
         std::string items = differing_items(written, s.st);
         if (items.empty()) {
@@ -45,8 +45,10 @@ bool write_confirmed(Session& s) {
         }
         s.con.cprintf("\rWrite not confirmed: the device holds other values for %s.\n\r",
                       items.c_str());
-    } else {
+    } else if (got == ReadResult::kNoReply) {
         s.con.cputs("\rWrite not confirmed: no answer from the device.\n\r");
+    } else {
+        s.con.cprintf("\rWrite not confirmed: %s.\n\r", read_failure(got));
     }
     s.st = written;
     s.con.press_any_key();

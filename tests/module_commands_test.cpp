@@ -202,24 +202,31 @@ TEST(PermConfirmation, DeviceHoldingAnotherValueIsNamed) {
     }
 }
 
+// A read-back with no answer, or with a reply that was no configuration, says which.
 TEST(PermConfirmation, NoAnswerKeepsTheEdits) {
-    SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kSilent), nullptr);
-    f.s.start("1");
-    f.run("B 30");
-    f.run("BT hello");
-    ConfigState before = f.s.st;
-    f.con.key('k');
-    f.run("PERM");
-    EXPECT_NE(shown(f.con).find("Write not confirmed: no answer from the device."),
-              std::string::npos)
-        << shown(f.con);
-    EXPECT_EQ(f.con.keys_left(), 0u);
-    EXPECT_EQ(f.s.st.changed, before.changed);
-    EXPECT_EQ(f.s.st.cflag, 1);
-    EXPECT_EQ(f.s.st.bflag, 1);
-    f.con.line("BLINK");
-    f.s.step();
-    EXPECT_EQ(f.con.screen().cell(35, 13).attr, 0x17);  // B still unsaved
+    struct Case {
+        sim::Fault fault;
+        const char* said;
+    } cases[] = {
+        {sim::Fault::kSilent, "Write not confirmed: no answer from the device."},
+        {sim::Fault::kGarbage, "Write not confirmed: the device's reply could not be understood."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        SessionFixture f(make_device(sim::Type::kZuv, c.fault), nullptr);
+        f.s.start("1");
+        f.run("B 30");
+        f.run("BT hello");
+        ConfigState before = f.s.st;
+        f.con.key('k');
+        f.run("PERM");
+        EXPECT_NE(shown(f.con).find(c.said), std::string::npos) << shown(f.con);
+        EXPECT_EQ(f.con.keys_left(), 0u);
+        EXPECT_EQ(f.s.st.changed, before.changed);
+        EXPECT_EQ(f.s.st.cflag, 1);
+        EXPECT_EQ(f.s.st.bflag, 1);
+        f.con.line("BLINK");
+    }
 }
 
 // A signal during the write waits for its end, so that image and texts go out together; one

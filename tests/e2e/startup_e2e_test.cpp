@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/sim_process.h"
 
 namespace e2e {
 namespace {
@@ -102,6 +103,27 @@ TEST(Startup, TheReasonAPortFailedStaysBelowThePrompt) {
         },
         8000))
         << t.screen_text();
+}
+
+// A reply that came and was no whole configuration is named there too, at start-up and after
+// DISP; Comm Link FAILURE stays the screen's word for it.
+TEST(Startup, AReplyNotUnderstoodIsNamedBelowThePrompt) {
+    for (const char* fault : {"--garbage", "--truncated"}) {
+        SCOPED_TRACE(fault);
+        SimProcess sim({fault});
+        Terminal t({zuvcfg_path(), "--com1", sim.link(), "--com2", "/nonexistent/com2", "1"});
+        ASSERT_TRUE(t.wait_until([&] { return t.fresh_prompt(); }, 8000)) << t.screen_text();
+        t.settle();
+        EXPECT_NE(t.row(1).find("Comm Link FAILURE"), std::string::npos) << t.screen_text();
+        const std::string said = std::string(fault) == "--garbage"
+                                     ? "the device's reply could not be understood"
+                                     : "the device's reply stopped short";
+        EXPECT_EQ(t.row(t.cursor_row() + 1).find(said), 0u) << t.screen_text();
+        t.send("DISP\r");
+        ASSERT_TRUE(t.wait_until(
+            [&] { return t.fresh_prompt() && t.row(t.cursor_row() + 1).find(said) == 0; }, 8000))
+            << t.screen_text();
+    }
 }
 
 TEST(Startup, BadPortArgumentsSearch) {
