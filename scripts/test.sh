@@ -133,21 +133,23 @@ beside clang-tidy tidy
 # The fault soak is a stage of its own, below.
 stage tests ctest --test-dir build --output-on-failure -j "$test_jobs" -E '^FaultSoak\.'
 joined clang-tidy
+# The soak waits on its lines too: the ThreadSanitizer build and the Windows Release build go
+# beside it, and are over before the Windows stage, whose clock tests want the machine.
 # ctest says "No tests were found" and passes where the soak is not built.
+beside "ThreadSanitizer build" build_tsan
+beside "Windows Release build" build_win_release
 stage "fault soak" ctest --test-dir build --output-on-failure -j "$test_jobs" -R '^FaultSoak\.'
+joined "ThreadSanitizer build"
+joined "Windows Release build"
 
 # It prints its own heading and time, or why it was skipped.
 scripts/windows_test.sh
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build" build_asan
 seed_costs
-beside "ThreadSanitizer build" build_tsan
-beside "Windows Release build" build_win_release
 if [ "$fuzz_seconds" -gt 0 ]; then beside "fuzzer build" build_fuzz; fi
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
   env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -E '^FaultSoak\.'
-joined "ThreadSanitizer build"
-joined "Windows Release build"
 stage "fleet tests under ThreadSanitizer" \
   env TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$test_jobs" -R '^(Fleet|ApplyInterrupted)\.'
 
