@@ -89,7 +89,9 @@ bool reply_follows(Transfer t, long sent) {
 // when its reply did not come whole.
 ReadResult read_config(Transfer t, config& got, ConfigState& st) {
     Driver& port = *t.link.port;
-    if (settle(t)) t.link.owed_since = Link::kNoneOwed;  // whatever was owed has come
+    // Whatever was owed has come: the device answers, late.
+    bool late = settle(t) && t.link.owed_since != Link::kNoneOwed;
+    if (late) t.link.owed_since = Link::kNoneOwed;
     send(port, read_request());
     long sent = t.clock.now_ms();
     Reply reply;
@@ -98,7 +100,7 @@ ReadResult read_config(Transfer t, config& got, ConfigState& st) {
     parse_config_reply(reply.view(), &got, st, failed);
     if (failed) {
         t.link.owed_since = sent;  // its reply may still come
-        return result_of(reply);
+        return reply.size == 0 && late ? ReadResult::kLate : result_of(reply);
     }
     if (reply_follows(t, sent)) {
         t.link.owed_since = sent;  // its reply may still come

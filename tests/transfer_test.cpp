@@ -271,6 +271,10 @@ TEST(LateReplies, NoReplyIsTakenForAnotherRequest) {
             send_attention(f.s.link);
             ReadResult got = reread(f.s.transfer());
             EXPECT_EQ(got == ReadResult::kRead, f.s.link.comm_failure == 0);
+            // a reply came within the read's windows: a failure says what it was
+            if (ms <= 400) {
+                EXPECT_NE(got, ReadResult::kNoReply);
+            }
             EXPECT_EQ(
                 read_or_untouched(st, before, f.s.link.comm_failure, f.com1.device()->eeprom()),
                 "");
