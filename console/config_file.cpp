@@ -14,6 +14,7 @@
 #include "console/options.h"
 #include "console/tokens.h"
 #include "link/transfer.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace zuv {
@@ -301,12 +302,6 @@ std::optional<std::string> decode_line(std::string_view in, std::string* why, st
     return out;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::optional<long> integer(const std::string& s) {
     std::size_t i = (s.size() > 1 && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
     if (i == s.size()) return std::nullopt;
@@ -322,7 +317,7 @@ std::optional<long> integer(const std::string& s) {
 bool same_call(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s, std::string* call, std::optional<long>* ssid) {
         std::size_t dash = s.find('-');
-        *call = upper(s.substr(0, dash));
+        *call = platform::upper(s.substr(0, dash));
         *ssid = dash == std::string::npos ? std::optional<long>(0) : integer(s.substr(dash + 1));
     };
     std::string ca, cb;
@@ -333,7 +328,7 @@ bool same_call(const std::string& a, const std::string& b) {
 }
 
 bool same_token(const std::string& a, const std::string& b) {
-    if (upper(a) == upper(b)) return true;
+    if (platform::upper(a) == platform::upper(b)) return true;
     auto ia = integer(a), ib = integer(b);
     if (ia && ib) return *ia == *ib;
     return same_call(a, b);
@@ -358,7 +353,7 @@ std::vector<std::string> arguments(std::string_view text) {
 bool taken_as_asked(Command fn, const std::string& line, const std::string& canonical) {
     if (text_setting(fn)) {
         std::string asked = text_argument(line), got = text_argument(canonical);
-        return fn == kCmdCWI ? upper(asked) == got : asked == got;
+        return fn == kCmdCWI ? platform::upper(asked) == got : asked == got;
     }
     auto asked = arguments(line), got = arguments(canonical);
     if (asked.size() > got.size()) return false;

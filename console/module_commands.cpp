@@ -10,6 +10,7 @@
 #include "console/dialogue.h"
 #include "console/session.h"
 #include "link/framing.h"
+#include "platform/ascii.h"
 #include "screen/help.h"
 
 namespace zuv {
@@ -147,8 +148,7 @@ void Q_command(Session& s) {
     if (s.st.unsaved()) {
         s.con.cputs("Parameters changed without sending to ZUV.\n\r");
         s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
-        char first = first_of_answer(s.con);
-        if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+        char first = platform::upper(first_of_answer(s.con));
         if (first == 'Y') {
             if (!write_confirmed(s)) return;
         } else if (first != 'N') {

@@ -9,17 +9,12 @@
 // clang-format on
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/windows/text.h"
 
 namespace platform {
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The number of "COMn" (any case), or 0 for any other name.
 unsigned long com_number(const std::string& name) {
