@@ -302,15 +302,12 @@ std::optional<std::string> decode_line(std::string_view in, std::string* why, st
     return out;
 }
 
+// A token that is a number and nothing else: no white space before it, nothing after it.
 std::optional<long> integer(const std::string& s) {
-    std::size_t i = (s.size() > 1 && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-    if (i == s.size()) return std::nullopt;
-    long v = 0;
-    for (std::size_t k = i; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9') return std::nullopt;
-        if (v < 100000) v = v * 10 + (s[k] - '0');
-    }
-    return s[0] == '-' ? -v : v;
+    auto d = platform::read_decimal(s, 100000);
+    if (!d || d->end != s.size() || s.find_first_of(" \t\n\r\v\f") != std::string::npos)
+        return std::nullopt;
+    return d->value;
 }
 
 // "CALL" and "CALL-0" are one call sign, as are SSIDs "07" and "7".
@@ -486,6 +483,13 @@ bool letters_and_digits(const std::string& s) {
     return true;
 }
 
+// The number at the front of a call sign's digits or SSID; they come from the image, so
+// they are short.
+int leading_number(const std::string& s) {
+    auto d = platform::read_decimal(s, 100000);
+    return d ? static_cast<int>(d->value) : 0;
+}
+
 // "WIDE2-1" as its name, n and N; n is -1 when the name has no digits after its letters.
 struct Alias {
     std::string name;
@@ -497,12 +501,12 @@ Alias alias_of(const std::string& hop) {
     Alias a;
     std::size_t dash = hop.find('-');
     std::string call = hop.substr(0, dash);
-    a.ssid = dash == std::string::npos ? 0 : std::atoi(hop.c_str() + dash + 1);
+    a.ssid = dash == std::string::npos ? 0 : leading_number(hop.substr(dash + 1));
     std::size_t digits = call.find_first_of("0123456789");
     a.name = call.substr(0, digits);
     if (digits != std::string::npos &&
         call.find_first_not_of("0123456789", digits) == std::string::npos)
-        a.n = std::atoi(call.c_str() + digits);
+        a.n = leading_number(call.substr(digits));
     else if (digits != std::string::npos)
         a.name = call;
     return a;
