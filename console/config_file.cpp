@@ -10,6 +10,7 @@
 
 #include "config/command_line.h"
 #include "config/edit.h"
+#include "config/path.h"
 #include "console/commands.h"
 #include "console/options.h"
 #include "console/tokens.h"
@@ -68,12 +69,7 @@ std::string text_of(const std::array<char, kTextSize>& t) {
 
 // The call sign of entry k: its six bytes up to the blanks that pad them, and the SSID.
 std::string entry_call(const config& c, int k, std::string (*bytes)(std::string_view)) {
-    auto base = static_cast<std::size_t>(img::entry(k));
-    std::string_view call(reinterpret_cast<const char*>(&c.cmsg[base]), img::kCallLen);
-    call = call.substr(0, call.find_last_not_of(' ') + 1);
-    std::string s = bytes(call);
-    if (byte ssid = c.cmsg[base + img::kSsid]; ssid != 0) s += "-" + std::to_string(ssid);
-    return s;
+    return bytes(call_sign(c, k, CallEnd::kLastNonBlank));
 }
 
 std::string raw_bytes(std::string_view s) {
@@ -85,12 +81,8 @@ std::vector<std::string> hops_of(const ConfigState& st,
                                  std::string (*bytes)(std::string_view) = raw_bytes) {
     const config& c = st.hardware;
     std::vector<std::string> hops;
-    if (c.cmsg[img::kPathCont] == 0) return hops;
-    int max = st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv;
-    for (int k = 1; k <= max; ++k) {
-        hops.push_back(entry_call(c, k, bytes));
-        if (c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] == 0) break;
-    }
+    int n = path_length(c, st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv);
+    for (int k = 1; k <= n; ++k) hops.push_back(entry_call(c, k, bytes));
     return hops;
 }
 
