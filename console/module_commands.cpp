@@ -68,20 +68,20 @@ char first_of_answer(platform::Console& con) {
 }  // namespace
 
 void KESTRAN_command(Session& s) {
-    send(*s.link.port, blank_message());
+    send(*s.link.port, kBlankMessage);
     reread_and_clear(s);
 }
 
 void DISP_command(Session& s) {
     s.con.cputs("Reading configuration ...");
-    send(*s.link.port, attention_message());
+    send(*s.link.port, kAttentionMessage);
     reread_and_clear(s);
     s.back_up();
 }
 
 void INIT_command(Session& s) {
     s.con.cputs("Loading device defaults ...");
-    send(*s.link.port, init_message());
+    send(*s.link.port, kInitMessage);
     reread_and_clear(s);
 }
 
@@ -90,7 +90,7 @@ void PERM_cmd(Session& s) {
 }
 
 void RESET_command(Session& s) {
-    send(*s.link.port, reset_message());
+    send(*s.link.port, kResetMessage);
     s.con.delay_ms(wait_ms::kReset);
     s.link.port->EmptyBuffer();
 }
