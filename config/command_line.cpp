@@ -1,10 +1,11 @@
 #include "config/command_line.h"
 
+#include "platform/ascii.h"
+
 namespace zuv {
 
 void upcase(char* s) {
-    for (; s && *s; ++s)
-        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
+    for (; s && *s; ++s) *s = platform::upper(*s);
 }
 
 }  // namespace zuv

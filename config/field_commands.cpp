@@ -4,6 +4,7 @@
 
 #include "config/edit.h"
 #include "config/number.h"
+#include "platform/ascii.h"
 
 namespace zuv {
 
@@ -78,9 +79,7 @@ void MYS_command(Edit e) {
     } else {
         const char* token = e.line.arg(1);
         h.symbol = static_cast<char>(image_safe(token[0]));
-        char t = token[1];
-        if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 'a' + 'A');
-        h.symtable = t;
+        h.symtable = platform::upper(token[1]);
         // The reader's rule: a table the device does not take becomes '/' now, not at the
         // next read.
         e.st.symHL = settle_symbol_table(h.symtable);

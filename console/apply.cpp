@@ -222,7 +222,7 @@ class Job {
 
     // As the RESET command: the device transmits again.
     void send_reset() {
-        send(*link_.port, reset_message());
+        send(*link_.port, kResetMessage);
         clock_.delay_ms(wait_ms::kReset);
         link_.port->EmptyBuffer();
     }

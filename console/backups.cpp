@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "console/modes.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace zuv {
@@ -34,9 +35,9 @@ int cut_serial(std::string& name) {
         name[dash - 1] != 'Z' || name.size() - dash - 1 > 4 ||
         !digits(name, dash + 1, name.size() - dash - 1))
         return 1;
-    int n = std::stoi(name.substr(dash + 1));
+    auto n = platform::read_decimal(std::string_view(name).substr(dash + 1), 100000);
     name.resize(dash);
-    return n;
+    return n ? static_cast<int>(n->value) : 1;
 }
 
 // The call, time and serial of a backup's name, CALL-YYYYMMDD-HHMMSSZ[-n].cfg; false for any

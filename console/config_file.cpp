@@ -10,10 +10,12 @@
 
 #include "config/command_line.h"
 #include "config/edit.h"
+#include "config/path.h"
 #include "console/commands.h"
 #include "console/options.h"
 #include "console/tokens.h"
 #include "link/transfer.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace zuv {
@@ -67,12 +69,7 @@ std::string text_of(const std::array<char, kTextSize>& t) {
 
 // The call sign of entry k: its six bytes up to the blanks that pad them, and the SSID.
 std::string entry_call(const config& c, int k, std::string (*bytes)(std::string_view)) {
-    auto base = static_cast<std::size_t>(img::entry(k));
-    std::string_view call(reinterpret_cast<const char*>(&c.cmsg[base]), img::kCallLen);
-    call = call.substr(0, call.find_last_not_of(' ') + 1);
-    std::string s = bytes(call);
-    if (byte ssid = c.cmsg[base + img::kSsid]; ssid != 0) s += "-" + std::to_string(ssid);
-    return s;
+    return bytes(call_sign(c, k, CallEnd::kLastNonBlank));
 }
 
 std::string raw_bytes(std::string_view s) {
@@ -84,12 +81,8 @@ std::vector<std::string> hops_of(const ConfigState& st,
                                  std::string (*bytes)(std::string_view) = raw_bytes) {
     const config& c = st.hardware;
     std::vector<std::string> hops;
-    if (c.cmsg[img::kPathCont] == 0) return hops;
-    int max = st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv;
-    for (int k = 1; k <= max; ++k) {
-        hops.push_back(entry_call(c, k, bytes));
-        if (c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] == 0) break;
-    }
+    int n = path_length(c, st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv);
+    for (int k = 1; k <= n; ++k) hops.push_back(entry_call(c, k, bytes));
     return hops;
 }
 
@@ -301,28 +294,19 @@ std::optional<std::string> decode_line(std::string_view in, std::string* why, st
     return out;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
+// A token that is a number and nothing else: no white space before it, nothing after it.
 std::optional<long> integer(const std::string& s) {
-    std::size_t i = (s.size() > 1 && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-    if (i == s.size()) return std::nullopt;
-    long v = 0;
-    for (std::size_t k = i; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9') return std::nullopt;
-        if (v < 100000) v = v * 10 + (s[k] - '0');
-    }
-    return s[0] == '-' ? -v : v;
+    auto d = platform::read_decimal(s, 100000);
+    if (!d || d->end != s.size() || s.find_first_of(" \t\n\r\v\f") != std::string::npos)
+        return std::nullopt;
+    return d->value;
 }
 
 // "CALL" and "CALL-0" are one call sign, as are SSIDs "07" and "7".
 bool same_call(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s, std::string* call, std::optional<long>* ssid) {
         std::size_t dash = s.find('-');
-        *call = upper(s.substr(0, dash));
+        *call = platform::upper(s.substr(0, dash));
         *ssid = dash == std::string::npos ? std::optional<long>(0) : integer(s.substr(dash + 1));
     };
     std::string ca, cb;
@@ -333,7 +317,7 @@ bool same_call(const std::string& a, const std::string& b) {
 }
 
 bool same_token(const std::string& a, const std::string& b) {
-    if (upper(a) == upper(b)) return true;
+    if (platform::upper(a) == platform::upper(b)) return true;
     auto ia = integer(a), ib = integer(b);
     if (ia && ib) return *ia == *ib;
     return same_call(a, b);
@@ -358,7 +342,7 @@ std::vector<std::string> arguments(std::string_view text) {
 bool taken_as_asked(Command fn, const std::string& line, const std::string& canonical) {
     if (text_setting(fn)) {
         std::string asked = text_argument(line), got = text_argument(canonical);
-        return fn == kCmdCWI ? upper(asked) == got : asked == got;
+        return fn == kCmdCWI ? platform::upper(asked) == got : asked == got;
     }
     auto asked = arguments(line), got = arguments(canonical);
     if (asked.size() > got.size()) return false;
@@ -491,6 +475,13 @@ bool letters_and_digits(const std::string& s) {
     return true;
 }
 
+// The number at the front of a call sign's digits or SSID; they come from the image, so
+// they are short.
+int leading_number(const std::string& s) {
+    auto d = platform::read_decimal(s, 100000);
+    return d ? static_cast<int>(d->value) : 0;
+}
+
 // "WIDE2-1" as its name, n and N; n is -1 when the name has no digits after its letters.
 struct Alias {
     std::string name;
@@ -502,12 +493,12 @@ Alias alias_of(const std::string& hop) {
     Alias a;
     std::size_t dash = hop.find('-');
     std::string call = hop.substr(0, dash);
-    a.ssid = dash == std::string::npos ? 0 : std::atoi(hop.c_str() + dash + 1);
+    a.ssid = dash == std::string::npos ? 0 : leading_number(hop.substr(dash + 1));
     std::size_t digits = call.find_first_of("0123456789");
     a.name = call.substr(0, digits);
     if (digits != std::string::npos &&
         call.find_first_not_of("0123456789", digits) == std::string::npos)
-        a.n = std::atoi(call.c_str() + digits);
+        a.n = leading_number(call.substr(digits));
     else if (digits != std::string::npos)
         a.name = call;
     return a;

@@ -10,6 +10,7 @@
 #include "console/dialogue.h"
 #include "console/session.h"
 #include "link/framing.h"
+#include "platform/ascii.h"
 #include "screen/help.h"
 
 namespace zuv {
@@ -69,20 +70,20 @@ char first_of_answer(platform::Console& con) {
 }  // namespace
 
 void KESTRAN_command(Session& s) {
-    send(*s.link.port, blank_message());
+    send(*s.link.port, kBlankMessage);
     reread_and_clear(s);
 }
 
 void DISP_command(Session& s) {
     s.con.cputs("Reading configuration ...");
-    send(*s.link.port, attention_message());
+    send(*s.link.port, kAttentionMessage);
     reread_and_clear(s);
     s.back_up();
 }
 
 void INIT_command(Session& s) {
     s.con.cputs("Loading device defaults ...");
-    send(*s.link.port, init_message());
+    send(*s.link.port, kInitMessage);
     reread_and_clear(s);
 }
 
@@ -91,7 +92,7 @@ void PERM_cmd(Session& s) {
 }
 
 void RESET_command(Session& s) {
-    send(*s.link.port, reset_message());
+    send(*s.link.port, kResetMessage);
     s.con.delay_ms(wait_ms::kReset);
     s.link.port->EmptyBuffer();
 }
@@ -149,8 +150,7 @@ void Q_command(Session& s) {
     if (s.st.unsaved()) {
         s.con.cputs("Parameters changed without sending to ZUV.\n\r");
         s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
-        char first = first_of_answer(s.con);
-        if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+        char first = platform::upper(first_of_answer(s.con));
         if (first == 'Y') {
             if (!write_confirmed(s)) return;
         } else if (first != 'N') {

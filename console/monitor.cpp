@@ -161,7 +161,7 @@ int run_monitor(SerialDriver& port, bool reset, std::FILE* out, std::FILE* err,
     // ends the watch at its end.
     int input = platform::stdin_is_terminal() ? -1 : platform::stdin_fd();
     if (reset) {
-        send(port, reset_message());
+        send(port, kResetMessage);
         std::fprintf(err, "%s: sent the reset message\n", name.c_str());
     }
     Watch watch{port, out, err, name, {}, {}};

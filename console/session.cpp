@@ -8,19 +8,15 @@
 #include "console/dialogue.h"
 #include "console/module_commands.h"
 #include "console/tokens.h"
+#include "platform/ascii.h"
 #include "screen/attributes.h"
 #include "screen/config_screen.h"
 
 namespace zuv {
 
 long read_port_argument(const char* s) {
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        if (v < 1000000) v = v * 10 + (*s - '0');
-    return negative ? -v : v;
+    auto d = platform::read_decimal(s, 1000000);
+    return d ? d->value : 0;
 }
 
 void Session::start(const char* port_arg) {

@@ -9,35 +9,6 @@ namespace zuv {
 constexpr byte kFrameEnd = '*';
 constexpr std::size_t kSendBuffer = 300;  // start byte, type and body of any message fit
 
-const Message& reset_message() {
-    static constexpr Message m(msg::kReset, "RESET");
-    return m;
-}
-const Message& read_request() {
-    static constexpr Message m(msg::kRead, "READ");
-    return m;
-}
-const Message& beacon_request() {
-    static constexpr Message m(msg::kBeaconRequest, "DUMMY");
-    return m;
-}
-const Message& morse_request() {
-    static constexpr Message m(msg::kMorseRequest, "DUMMY TEXT");
-    return m;
-}
-const Message& init_message() {
-    static constexpr Message m(msg::kInit, "INIT");
-    return m;
-}
-const Message& blank_message() {
-    static constexpr Message m(msg::kBlank, "BLANK");
-    return m;
-}
-const Message& attention_message() {
-    static constexpr Message m(msg::kAttention, "DUMMY");
-    return m;
-}
-
 std::string message_name(std::span<const byte> frame) {
     if (frame.empty()) return "nothing";
     if (frame[0] == '$') return "GPS test sentence";

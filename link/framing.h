@@ -71,13 +71,14 @@ struct Message {
     }
 };
 
-const Message& reset_message();
-const Message& read_request();
-const Message& beacon_request();
-const Message& morse_request();
-const Message& init_message();
-const Message& blank_message();
-const Message& attention_message();
+// The messages that never change.
+inline constexpr Message kResetMessage{msg::kReset, "RESET"};
+inline constexpr Message kReadRequest{msg::kRead, "READ"};
+inline constexpr Message kBeaconRequest{msg::kBeaconRequest, "DUMMY"};
+inline constexpr Message kMorseRequest{msg::kMorseRequest, "DUMMY TEXT"};
+inline constexpr Message kInitMessage{msg::kInit, "INIT"};
+inline constexpr Message kBlankMessage{msg::kBlank, "BLANK"};
+inline constexpr Message kAttentionMessage{msg::kAttention, "DUMMY"};
 
 // The checksum byte of the bytes after the start byte up to the end marker.
 byte checksum(std::span<const byte> type_and_body);

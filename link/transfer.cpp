@@ -92,7 +92,7 @@ ReadResult read_config(Transfer t, config& got, ConfigState& st) {
     // Whatever was owed has come: the device answers, late.
     bool late = settle(t) && t.link.owed_since != Link::kNoneOwed;
     if (late) t.link.owed_since = Link::kNoneOwed;
-    send(port, read_request());
+    send(port, kReadRequest);
     long sent = t.clock.now_ms();
     Reply reply;
     take_config_reply(t, reply);
@@ -131,8 +131,8 @@ ReadResult read_text(Transfer t, int16 interval, const Message& request,
 
 ReadResult read_texts(Transfer t, config& got) {
     bool after_text = false;
-    ReadResult r = read_text(t, got.beacon, beacon_request(), got.btext, after_text);
-    if (r == ReadResult::kRead) r = read_text(t, got.morse, morse_request(), got.mtext, after_text);
+    ReadResult r = read_text(t, got.beacon, kBeaconRequest, got.btext, after_text);
+    if (r == ReadResult::kRead) r = read_text(t, got.morse, kMorseRequest, got.mtext, after_text);
     if (r != ReadResult::kRead) return r;
     Reply more;
     return after_text && more.take(*t.link.port) > 0 ? ReadResult::kTextShort : r;
@@ -205,7 +205,7 @@ bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
     };
     Driver& port = *t.link.port;
     tell("writing image");
-    send(port, attention_message());
+    send(port, kAttentionMessage);
     t.clock.delay_ms(wait_ms::kReply);
     if (ready && !ready()) return false;
     send(port, c->cmsg);
@@ -281,7 +281,7 @@ std::string open_port(Link& link, int16 comport) {
 
 void send_attention(Link& link) {
     link.port->EmptyBuffer();
-    send(*link.port, attention_message());
+    send(*link.port, kAttentionMessage);
 }
 
 ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, ConfigState& st,

@@ -1,9 +1,11 @@
 #include "screen/config_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "config/command_numbers.h"
+#include "config/path.h"
 #include "screen/attributes.h"
 
 namespace zuv {
@@ -44,12 +46,10 @@ class Drawer {
         con_.cprintf("(   %02u:%02u    mm:ss)", static_cast<unsigned>(t / 60),
                      static_cast<unsigned>(t % 60));
     }
-    byte at(int pos) const { return c_.cmsg[static_cast<std::size_t>(pos)]; }
 
     void header();
-    void call_sign(int entry);
     void path();
-    void hops(int from, int to, bool* ended);
+    void hops(int from, int to);
     void symbol();
     void intervals();
     void beacon_text();
@@ -81,24 +81,11 @@ void Drawer::header() {
     con_.cputs(std::string(77, '=').c_str());
 }
 
-// The call sign of an address entry without its padding, and its SSID when not 0.
-void Drawer::call_sign(int entry) {
-    int base = img::entry(entry);
-    for (int i = 0; i < img::kCallLen && at(base + i) != ' '; ++i)
-        con_.put_glyphs(std::string_view(
-            reinterpret_cast<const char*>(&c_.cmsg[static_cast<std::size_t>(base + i)]), 1));
-    if (byte ssid = at(base + img::kSsid); ssid != 0) con_.cprintf("-%d", ssid);
-}
-
-// Hops from..to, each after the one before while it exists; *ended once one is the last.
-void Drawer::hops(int from, int to, bool* ended) {
+// Hops from..to, ", " between them.
+void Drawer::hops(int from, int to) {
     for (int k = from; k <= to; ++k) {
-        call_sign(k);
-        if (at(img::entry(k) + img::kCont) == 0) {
-            *ended = true;
-            return;
-        }
-        if (k < to) con_.cputs(", ");
+        if (k > from) con_.cputs(", ");
+        con_.put_glyphs(call_sign(c_, k, CallEnd::kFirstBlank));
     }
 }
 
@@ -106,19 +93,19 @@ void Drawer::path() {
     label("  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ", kCmdVIA);
     // The path stands on the row below its label, from column 4, not at the value column.
     con_.gotoxy(4, con_.wherey());
-    if (at(img::kPathCont) == 0) {
+    int n = path_length(c_, jex_ ? img::kMaxHopsJex : img::kMaxHopsZuv);
+    if (n == 0) {
         con_.cputs("-- NONE --");
         return;
     }
-    bool ended = false;
     if (!jex_) {
-        hops(1, img::kMaxHopsZuv, &ended);
+        hops(1, n);
         return;
     }
     con_.cputs("(1-3) \xC4\x10 ");
-    hops(1, 3, &ended);
+    hops(1, std::min(n, 3));
     con_.cputs("\n\r   (4-7) \xC4\x10 ");
-    if (!ended) hops(4, img::kMaxHopsJex, &ended);
+    hops(4, n);
 }
 
 void Drawer::symbol() {
@@ -247,7 +234,7 @@ void Drawer::draw() {
     con_.clrscr();
     header();
     label("\n\r  MYCall [xxxxxx][-n]", kCmdMYC);
-    call_sign(0);
+    con_.put_glyphs(call_sign(c_, 0, CallEnd::kFirstBlank));
     con_.cputs("\n\r");
     path();
     label("\n\r  PTT [0|1]", kCmdPTT);

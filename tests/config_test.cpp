@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config/number.h"
+#include "config/path.h"
+#include "platform/ascii.h"
 
 namespace zuv {
 namespace {
@@ -54,6 +56,62 @@ TEST(ReadInt, LikeScanfIntoSixteenBits) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(read_int(c.text), c.value);
     }
+}
+
+TEST(ReadDecimal, WhereTheDigitsEndAndTheLimit) {
+    struct Case {
+        const char* text;
+        long limit;
+        std::optional<long> value;
+        std::size_t end;
+    } cases[] = {
+        // the end is just past the last digit, white space and sign included before it
+        {"12", 100, 12, 2},
+        {"  -7x", 100, -7, 4},
+        {"+0", 100, 0, 2},
+        // no digit after the sign: nothing read
+        {"-", 100, std::nullopt, 0},
+        {" x", 100, std::nullopt, 0},
+        // digits once the magnitude has reached the limit are passed over uncounted
+        {"1234567", 100, 123, 7},
+        {"99", 100, 99, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto d = platform::read_decimal(c.text, c.limit);
+        ASSERT_EQ(d.has_value(), c.value.has_value());
+        if (!d) continue;
+        EXPECT_EQ(d->value, *c.value);
+        EXPECT_EQ(d->end, c.end);
+    }
+}
+
+TEST(UpperCase, AToZAndNothingElse) {
+    EXPECT_EQ(platform::upper(std::string("wide2-1 \xe4z")), "WIDE2-1 \xe4Z");
+}
+
+TEST(CallSign, EndsAtTheFirstBlankOrTheLastNonBlank) {
+    config c;
+    load_default(c);
+    std::size_t base = img::entry(0);
+    for (std::size_t i = 0; i < img::kCallLen; ++i) c.cmsg[base + i] = "AB CD "[i];
+    c.cmsg[base + img::kSsid] = 0;
+    EXPECT_EQ(call_sign(c, 0, CallEnd::kFirstBlank), "AB");
+    EXPECT_EQ(call_sign(c, 0, CallEnd::kLastNonBlank), "AB CD");
+    c.cmsg[base + img::kSsid] = 12;
+    EXPECT_EQ(call_sign(c, 0, CallEnd::kFirstBlank), "AB-12");
+}
+
+TEST(PathLength, UpToTheHopThatEndsIt) {
+    config c;
+    load_default(c);
+    c.cmsg[img::kPathCont] = 0;
+    EXPECT_EQ(path_length(c, img::kMaxHopsZuv), 0);
+    c.cmsg[img::kPathCont] = 1;
+    for (int k = 1; k <= img::kMaxHopsZuv; ++k)
+        c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] = k == 3 ? 0 : 1;
+    EXPECT_EQ(path_length(c, img::kMaxHopsZuv), 3);
+    EXPECT_EQ(path_length(c, 2), 2);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(SimDevice, LineNoiseNeverStopsIt) {
         Line line;
         line.send({0xFF});
         line.send(c.noise);
-        line.send(wire(zuv::read_request()));
+        line.send(wire(zuv::kReadRequest));
         ASSERT_FALSE(line.frames.empty());
         EXPECT_EQ(line.frames.back().name, "read request");
         EXPECT_TRUE(line.frames.back().checksum_ok);

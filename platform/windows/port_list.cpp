@@ -9,27 +9,20 @@
 // clang-format on
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/windows/text.h"
 
 namespace platform {
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The number of "COMn" (any case), or 0 for any other name.
 unsigned long com_number(const std::string& name) {
     if (name.size() < 4 || upper(name.substr(0, 3)) != "COM" || name.size() > 12) return 0;
-    unsigned long n = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        n = n * 10 + static_cast<unsigned long>(name[i] - '0');
-    }
-    return n;
+    std::string_view digits = std::string_view(name).substr(3);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    auto d = read_decimal(digits, 100000000);  // nine digits at most, every one counted
+    return d ? static_cast<unsigned long>(d->value) : 0;
 }
 
 std::string describe(const std::string& name, const std::string& friendly) {

@@ -1,8 +1,8 @@
 #include "platform/windows/serial_port.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/windows/stdin.h"
@@ -15,9 +15,7 @@ namespace win {
 
 std::string device_name(const std::string& port) {
     bool com =
-        port.size() > 3 && std::toupper(static_cast<unsigned char>(port[0])) == 'C' &&
-        std::toupper(static_cast<unsigned char>(port[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(port[2])) == 'M' &&
+        port.size() > 3 && upper(port.substr(0, 3)) == "COM" &&
         std::all_of(port.begin() + 3, port.end(), [](char c) { return c >= '0' && c <= '9'; });
     return com ? "\\\\.\\" + port : port;
 }

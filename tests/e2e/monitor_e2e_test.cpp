@@ -159,7 +159,7 @@ TEST(Monitor, ResetBringsTheDeviceOutOfCommandMode) {
     {
         int fd = open(sim.link().c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(fd, 0);
-        auto frame = zuv::frame_of(zuv::attention_message().bytes);
+        auto frame = zuv::frame_of(zuv::kAttentionMessage.bytes);
         ASSERT_EQ(write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
         ASSERT_TRUE(sim.wait_frames(1));
         close(fd);

@@ -1,0 +1,21 @@
+#pragma once
+// The address entries of the image as the screen and a file show them: each call sign with
+// its SSID, and the hops the path lists.
+#include <string>
+
+#include "config/config.h"
+
+namespace zuv {
+
+// Where a call sign's six bytes end: the screen shows them up to the first blank, a file
+// up to the last byte that is not one.
+enum class CallEnd { kFirstBlank, kLastNonBlank };
+
+// The bytes of entry k's call sign, then "-n" for an SSID that is not 0.
+std::string call_sign(const config& c, int k, CallEnd end);
+
+// The hops the path lists: none when entry 0 says no path follows, else up to the one that
+// ends it, at most max.
+int path_length(const config& c, int max);
+
+}  // namespace zuv
