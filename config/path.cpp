@@ -9,7 +9,10 @@ std::string call_sign(const config& c, int k, CallEnd end) {
     std::string_view call(reinterpret_cast<const char*>(&c.cmsg[base]), img::kCallLen);
     std::size_t n = end == CallEnd::kFirstBlank ? call.find(' ') : call.find_last_not_of(' ') + 1;
     std::string s(call.substr(0, n));
-    if (byte ssid = c.cmsg[base + img::kSsid]; ssid != 0) s += "-" + std::to_string(ssid);
+    if (byte ssid = c.cmsg[base + img::kSsid]; ssid != 0) {
+        s += '-';
+        s += std::to_string(ssid);
+    }
     return s;
 }
 
