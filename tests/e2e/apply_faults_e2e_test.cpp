@@ -1,7 +1,6 @@
 // --apply against devices that answer late, stop or send noise, and a run ended by a signal:
 // a unit is written only after a whole read, its backup is on disk before its write, and a
 // signal ends no write half-way.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,7 +8,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "tests/e2e/harness.h"
@@ -23,13 +21,6 @@ namespace {
 // K1CALL-7 with B 30 and the beacon text "real text".
 const std::string kImage = "FF01415004022001021E003C3C000F4750524D432F2F4B3143414C4C0700FF";
 const std::string kEeprom = "image " + kImage + "\nbeacon 7265616C2074657874\nmorse \n";
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string write_file(const std::string& name, const std::string& text) {
     std::string path = temp_dir() + "/" + name;
@@ -47,7 +38,7 @@ struct Unit {
     }
     std::string eeprom;
     std::unique_ptr<SimProcess> sim;
-    std::string held() const { return file_text(eeprom); }
+    std::string held() const { return read_file(eeprom); }
     std::size_t frames(const std::string& name) const {
         auto rx = sim->received();
         return static_cast<std::size_t>(
@@ -62,18 +53,6 @@ std::vector<std::string> apply_argv(const std::string& file, const std::vector<U
         argv.push_back(u->sim->link());
     }
     return argv;
-}
-
-std::vector<std::string> backups_in(const std::string& state) {
-    std::vector<std::string> out;
-    std::string folder = state + "/zuvcfg/backups";
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') out.push_back(folder + "/" + e->d_name);
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 const std::string kPos = "MODE ZUV\nPOS 120\n";
@@ -208,8 +187,8 @@ TEST(ApplyInterrupted, KilledInTheMiddleOfTheWriteTheBackupRestoresTheUnit) {
     EXPECT_EQ(run.wait().signal, SIGKILL);
     std::vector<std::string> backups = backups_in(state);
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_NE(file_text(backups[0]).find("BT real text\n"), std::string::npos)
-        << file_text(backups[0]);
+    EXPECT_NE(read_file(backups[0]).find("BT real text\n"), std::string::npos)
+        << read_file(backups[0]);
     EXPECT_NE(u.held().find(kClubImage), std::string::npos) << "the new image, the old text";
     Captured restored = run_capture(apply_argv(backups[0], {&u}));
     EXPECT_EQ(restored.status, 0) << restored.out << restored.err;

@@ -1,6 +1,5 @@
 // Automatic backups against zuvsim: written by the reads of the console and of the modes,
 // listed by --backups, and one of them put back onto the device.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,23 +15,6 @@
 
 namespace e2e {
 namespace {
-
-// The files of a folder, with their paths, sorted.
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') out.push_back(folder + "/" + e->d_name);
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The backups folder of a state home, its files sorted by name.
-std::vector<std::string> backups_in(const std::string& state) {
-    return files_in(state + "/zuvcfg/backups");
-}
 
 Captured zuvcfg(const std::string& state, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {zuvcfg_path(), "--com2", "/nonexistent/com2"};

@@ -6,7 +6,6 @@
 //
 // About two minutes of rounds by default; ZUV_SOAK_ROUNDS=N runs N rounds, ZUV_SOAK_SEED a
 // seed of its own.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -26,6 +25,7 @@
 #include "link/framing.h"
 #include "sim/device.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/run_capture.h"
 #include "tests/e2e/sim_process.h"
 #include "tests/e2e/spawned.h"
 
@@ -37,13 +37,6 @@ const std::string kFile = "MODE ZUV\nB 200\nBT club beacon\nPOS 120\n";
 
 enum class Fault { kNone, kLate, kLatency, kStop, kKilled, kGarbage };
 const char* const kFaultNames[] = {"none", "late", "latency", "stop", "killed", "garbage"};
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A ZUV module with a call sign of its own (K, the unit's digit, four letters), random B, POS
 // and SSID, and a random beacon text.
@@ -105,15 +98,9 @@ std::string settings(const std::string& text) {
 // Whether the backups folder holds a file of exactly e's settings.
 bool backed_up(const std::string& state, const sim::Eeprom& e) {
     std::string want = settings(zuv::config_text(state_of(e), zuv::FileHeader{}).text);
-    std::string folder = state + "/zuvcfg/backups";
-    bool found = false;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* f = readdir(d))
-            if (f->d_name[0] != '.' && settings(file_text(folder + "/" + f->d_name)) == want)
-                found = true;
-        closedir(d);
-    }
-    return found;
+    std::vector<std::string> files = backups_in(state);
+    return std::any_of(files.begin(), files.end(),
+                       [&](const std::string& f) { return settings(read_file(f)) == want; });
 }
 
 struct UnitRun {
@@ -166,7 +153,7 @@ std::string kind_of(const std::string& line) {
 // The unit after the round against what its line says; empty when they agree.
 std::string check_unit(const UnitRun& u, const std::string& kind, const std::string& want,
                        const std::string& state) {
-    std::string held = file_text(u.eeprom);
+    std::string held = read_file(u.eeprom);
     std::string before = sim::to_text(u.before);
     bool same = held == before, written = held == want;
     // The new image with the old text: a write cut between them (SIGKILL, a device gone).

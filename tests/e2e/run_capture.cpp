@@ -1,9 +1,11 @@
 #include "tests/e2e/run_capture.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,21 @@ std::string read_file(const std::string& path) {
 std::string write_file(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
     return path;
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') out.push_back(folder + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> backups_in(const std::string& state_home) {
+    return files_in(state_home + "/zuvcfg/backups");
 }
 
 }  // namespace e2e

@@ -17,5 +17,8 @@ Captured run_capture(const std::vector<std::string>& argv,
 // A whole file as text ("" when it cannot be read), and a file written whole: its path.
 std::string read_file(const std::string& path);
 std::string write_file(const std::string& path, const std::string& text);
+// The paths of a folder's files, sorted; and those of a state home's backups folder.
+std::vector<std::string> files_in(const std::string& folder);
+std::vector<std::string> backups_in(const std::string& state_home);
 
 }  // namespace e2e
