@@ -1,6 +1,6 @@
 #pragma once
-// One command line as the commands see it: the line as typed (msg1), the same line cut into
-// tokens in place (msg), the tokens and the command number being run.
+// One command line as the commands see it: the line as typed, the same line cut into tokens
+// in place, the tokens and the number of the command being run.
 #include <array>
 
 #include "config/config.h"
@@ -10,18 +10,18 @@ namespace zuv {
 constexpr std::size_t kLineMax = 128;
 constexpr int kMaxTokens = 20;
 
-struct tokens_t {
+struct Tokens {
     std::array<char*, kMaxTokens> p{};
-    int16 num_tok = 0;
+    int16 count = 0;
 };
 
 struct CommandLine {
-    std::array<char, kLineMax + 1> msg{};
-    std::array<char, kLineMax + 1> msg1{};
-    tokens_t tokens;
-    int16 fn = 0;
+    std::array<char, kLineMax + 1> cut{};
+    std::array<char, kLineMax + 1> typed{};
+    Tokens tokens;
+    int16 command = 0;
 
-    bool has_arg() const { return tokens.num_tok >= 2; }
+    bool has_arg() const { return tokens.count >= 2; }
     char* arg(int k) const { return tokens.p[static_cast<std::size_t>(k)]; }
 };
 

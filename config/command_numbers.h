@@ -123,9 +123,9 @@ constexpr bool keywords_in_order() {
 static_assert(keywords_in_order(), "keywords sorted and distinct");
 
 // The keyword of a command number, "?" for none.
-constexpr const char* keyword_of(Command fn) {
+constexpr const char* keyword_of(Command command) {
     for (const CommandRow& r : kCommands)
-        if (r.number == fn) return r.keyword;
+        if (r.number == command) return r.keyword;
     return "?";
 }
 

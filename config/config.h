@@ -1,7 +1,7 @@
 #pragma once
-// The configuration record: the module image as it travels on the link, the beacon and
-// CW ID texts, and the int members that mirror the image bytes the screen shows and the
-// commands edit. Also the built-in default image and the bookkeeping of unsaved edits.
+// The device's configuration: the module image as it travels on the link and the beacon and
+// CW ID texts, with typed accessors to the image's bytes. Also the built-in default image and
+// the bookkeeping of unsaved edits.
 #include <array>
 #include <cstdint>
 
@@ -48,14 +48,14 @@ constexpr int end_marker(int n) {
 constexpr byte kMarker = 0xFF;  // start byte and end marker of every message
 
 // Bits of the flag byte.
-constexpr int16 kFlagPttLow = 0x02;
-constexpr int16 kFlagJex = 0x04;
-constexpr int16 kFlagTwoChannels = 0x08;
+constexpr int kFlagPttLow = 0x02;
+constexpr int kFlagJex = 0x04;
+constexpr int kFlagTwoChannels = 0x08;
 
 // The symbol table byte (image byte 21): '/' the primary table, '\' the alternate table, a
 // digit or capital letter an overlay on an alternate-table symbol. Any other byte names no
 // table.
-enum class SymbolTable : int16 { kPrimary = 0, kAlternate = 1, kOverlay = 2, kInvalid = -1 };
+enum class SymbolTable : unsigned char { kPrimary, kAlternate, kOverlay, kInvalid };
 
 constexpr SymbolTable symbol_table_kind(char t) {
     if (t == '/') return SymbolTable::kPrimary;
@@ -64,9 +64,11 @@ constexpr SymbolTable symbol_table_kind(char t) {
     return SymbolTable::kInvalid;
 }
 
-// symHL of a table byte. A byte that names no table becomes '/', so that what the screen
-// shows is what the device holds after a write and what the next read gives.
-int16 settle_symbol_table(char& table);
+// A table byte as the console takes it: one that names no table is '/', so that what the
+// screen shows is what the device holds after a write and what the next read gives.
+constexpr char settled_table(char t) {
+    return symbol_table_kind(t) == SymbolTable::kInvalid ? '/' : t;
+}
 
 // TX delays are typed in units of 10 ms and held in sync characters of 20/3 ms. Typed
 // units become sync characters by this factor, rounded up; below 170 units, where the
@@ -76,63 +78,94 @@ constexpr int kSyncMsNumerator = 20;
 constexpr int kSyncMsDenominator = 3;
 
 // A delay in sync characters as the screen shows it, in whole milliseconds.
-constexpr int sync_to_ms(int16 sync_chars) {
+constexpr int sync_to_ms(int sync_chars) {
     return sync_chars * kSyncMsNumerator / kSyncMsDenominator;
 }
 
 constexpr std::size_t kImageSize = 200;
 constexpr std::size_t kTextSize = 200;
 
-struct config {
-    std::array<byte, kImageSize> cmsg{};
-    std::array<char, kTextSize> btext{};
-    std::array<char, kTextSize> mtext{};
-    char symbol = 0;
-    char symtable = 0;
-    int16 auto1 = 0;
-    int16 quiet1 = 0;
-    int16 txsync = 0;
-    int16 dtime0 = 0;
-    int16 flag1 = 0;
-    int16 beacon = 0;
-    int16 morse = 0;
-    int16 tele = 0;
-    int16 posit = 0;
-    int16 txdp = 0;
+enum class DeviceType : unsigned char { kZuv, kJex };
+
+using Text = std::array<char, kTextSize>;
+
+// The device's configuration: the module image as it travels on the link, and the two texts.
+// The image is the one store of every setting; the accessors read and write its bytes.
+struct DeviceConfig {
+    std::array<byte, kImageSize> image{};
+    Text beacon_text{};
+    Text cw_id_text{};
+
+    int at(int pos) const { return image[static_cast<std::size_t>(pos)]; }
+    void set(int pos, int value) {
+        image[static_cast<std::size_t>(pos)] = static_cast<byte>(value & 0xFF);
+    }
+    int flags() const { return at(img::kFlags); }
+    bool flag(int mask) const { return (at(img::kFlags) & mask) != 0; }
+    void set_flag(int mask, bool on) {
+        set(img::kFlags, on ? at(img::kFlags) | mask : at(img::kFlags) & ~mask);
+    }
+
+    int auto_interval() const { return at(img::kAuto); }
+    int quiet_time() const { return at(img::kQuiet); }
+    int tx_delay() const { return at(img::kTxsync); }  // in sync characters
+    int period() const { return at(img::kPer); }
+    int beacon() const { return at(img::kBeacon); }
+    int cw_id() const { return at(img::kMorse); }
+    int telemetry() const { return at(img::kTele); }
+    int position() const { return at(img::kPosit); }
+    int ptt_release_delay() const { return at(img::kTxdp); }  // in sync characters
+    void set_beacon(int n) { set(img::kBeacon, n); }
+    void set_cw_id(int n) { set(img::kMorse, n); }
+
+    bool ptt_active_low() const { return flag(kFlagPttLow); }
+    int analog_channels() const { return flag(kFlagTwoChannels) ? 2 : 5; }
+    DeviceType device_type() const { return flag(kFlagJex) ? DeviceType::kJex : DeviceType::kZuv; }
+
+    char symbol() const { return static_cast<char>(at(img::kSymbol)); }
+    // The table as the console shows it: one the device does not take is the primary.
+    char symbol_table_byte() const { return settled_table(static_cast<char>(at(img::kSymtable))); }
+    SymbolTable symbol_table() const { return symbol_table_kind(symbol_table_byte()); }
+
+    // The hops of the path: none when entry 0 says no path follows, else up to the one whose
+    // continuation byte ends it.
+    int hop_count() const;
 };
 
 // The built-in default image: 80 bytes, of which bytes 0 to 30 carry the image.
-extern const std::array<byte, 80> cfg;
+extern const std::array<byte, 80> kDefaultImage;
 
-// Unpacks the image bytes of c->cmsg into the int members, symbol and symtable.
-void simply_parse(config* c);
+// The path as VIA writes it, cut to what the type takes: 1 or 3 in byte 29, 1 between
+// hops, 0 on the last, the end marker after it. Hops are counted up to max_hops.
+void settle_path(DeviceConfig& c, int max_hops);
+int max_hops(DeviceType type);
 
-// The default load: cfg into the image up to its end marker, then simply_parse. What the
-// image held behind the marker and both texts stay as they were.
-void load_default(config& c);
+// The default load: kDefaultImage into the image up to its end marker. What the image held
+// behind the marker and both texts stay as they were.
+void load_default(DeviceConfig& c);
 
-// The configuration as the console holds it: the record, the edit flags, the change marks
-// and the values derived from the image.
+// The configuration as the console holds it: the device's configuration, what of it is
+// edited and not written yet, and the device type.
 struct ConfigState {
-    config hardware{};
-    int16 cflag = 0;
-    int16 bflag = 0;
-    int16 mflag = 0;
-    // One change mark per command number; there is no command 0.
-    std::array<int16, kCommandCount + 1> changed{};
-    int16 zuv_or_jex = 0;  // 0 ZUV module, 1 JEX encoder
-    int16 ad25 = 5;
-    int16 symHL = 0;  // 0 primary, 1 alternate, 2 overlay
-    int16 num_hops = 0;
+    DeviceConfig device{};
+    bool image_unsaved = false;
+    bool beacon_text_unsaved = false;
+    bool cw_id_text_unsaved = false;
+    // One mark per command number, for the items the screen shows unsaved; no command 0.
+    std::array<bool, kCommandCount + 1> unsaved_items{};
+    // The image's own after a read; after a default load it stays what it was.
+    DeviceType type = DeviceType::kZuv;
 
-    void clear_changed() { changed.fill(0); }
+    bool jex() const { return type == DeviceType::kJex; }
+    void clear_unsaved_items() { unsaved_items.fill(false); }
     void clear_edit_state() {
-        cflag = bflag = mflag = 0;
-        clear_changed();
+        image_unsaved = beacon_text_unsaved = cw_id_text_unsaved = false;
+        clear_unsaved_items();
     }
     // What a write would send that the device does not hold yet.
     bool unsaved() const {
-        return cflag || (bflag && hardware.beacon) || (mflag && hardware.morse);
+        return image_unsaved || (beacon_text_unsaved && device.beacon() != 0) ||
+               (cw_id_text_unsaved && device.cw_id() != 0);
     }
 };
 

@@ -20,15 +20,15 @@ struct TypeDefaults {
     const char* filter;
 };
 
-// Indexed by zuv_or_jex.
+// Indexed by device type.
 inline constexpr std::array<TypeDefaults, 2> kTypeDefaults = {{
     // beacon morse dtime0 posit auto1 quiet1 tele txsync txdp filter
     {0, 0, 1, 60, 4, 2, 60, 32, 15, "GPRMC"},  // ZUV module
     {0, 0, 1, 60, 4, 2, 10, 32, 15, "GPRMC"},  // JEX encoder
 }};
 
-constexpr const TypeDefaults& type_defaults(int16 zuv_or_jex) {
-    return kTypeDefaults[zuv_or_jex ? 1 : 0];
+constexpr const TypeDefaults& type_defaults(DeviceType type) {
+    return kTypeDefaults[type == DeviceType::kJex ? 1 : 0];
 }
 
 }  // namespace zuv

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter commands: each edits the record under one rule. A command that does not
 // apply to the device type does nothing; otherwise it computes and clamps the value, stores
-// it in its member and its image byte together, sets its edit flag and marks its item.
+// it in its image byte, sets its edit flag and marks its item.
 // None of them talks to the device or to the operator: what the operator is to be told is
 // left in the outcome, and the console tells it.
 #include <string>
@@ -30,19 +30,14 @@ struct Edit {
     CommandLine& line;
     EditOutcome& outcome;
 
-    config& hw() { return st.hardware; }
-    bool jex() const { return st.zuv_or_jex != 0; }
-    // Sets cflag and the change mark of the command being run.
+    DeviceConfig& hw() { return st.device; }
+    bool jex() const { return st.jex(); }
+    // Sets the image's edit flag and marks the item of the command being run.
     void mark() {
-        st.cflag = 1;
-        mark(line.fn);
+        st.image_unsaved = true;
+        mark(line.command);
     }
-    void mark(int16 item) { st.changed[static_cast<std::size_t>(item)] = 1; }
-    // Member and image byte change together.
-    void store(int16& member, int pos, int16 value) {
-        member = value;
-        st.hardware.cmsg[static_cast<std::size_t>(pos)] = static_cast<byte>(value & 0xFF);
-    }
+    void mark(int item) { st.unsaved_items[static_cast<std::size_t>(item)] = true; }
     void tell(EditOutcome::What what) { outcome.what = what; }
 };
 

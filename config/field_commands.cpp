@@ -23,7 +23,7 @@ void read_call_sign(const char* token, byte* entry) {
 
 void MYC_command(Edit e) {
     e.mark();
-    byte* own = &e.hw().cmsg[img::entry(0)];
+    byte* own = &e.hw().image[img::entry(0)];
     if (!e.line.has_arg()) {
         std::memcpy(own, "NOCALL", img::kCallLen);
         own[img::kSsid] = 0;
@@ -43,22 +43,20 @@ bool starts_hop(const char* token) {
 }  // namespace
 
 void VIA_command(Edit e) {
-    auto& m = e.hw().cmsg;
+    auto& m = e.hw().image;
     if (!e.line.has_arg()) {
         m[img::kPathCont] = 0;
         m[img::end_marker(0)] = kMarker;
-        e.st.num_hops = 0;
         e.mark();
         return;
     }
     const int16 limit = e.jex() ? img::kMaxHopsJex : img::kMaxHopsZuv;
     int16 n = 0;
-    for (int k = 1; k < e.line.tokens.num_tok; ++k) {
+    for (int k = 1; k < e.line.tokens.count; ++k) {
         char* token = e.line.arg(k);
         upcase(token);
         if (!starts_hop(token)) continue;
         if (++n > limit) break;
-        e.st.num_hops = n;
         m[static_cast<std::size_t>(img::entry(n - 1) + img::kCont)] = 1;
         m[static_cast<std::size_t>(img::entry(n) + img::kSsid)] = 0;
         m[static_cast<std::size_t>(img::entry(n) + img::kCont)] = 0;
@@ -71,28 +69,24 @@ void VIA_command(Edit e) {
 }
 
 void MYS_command(Edit e) {
-    config& h = e.hw();
-    if (!e.line.has_arg()) {
-        h.symbol = '/';
-        h.symtable = '/';
-        e.st.symHL = 0;
-    } else {
+    DeviceConfig& h = e.hw();
+    char symbol = '/', table = '/';
+    if (e.line.has_arg()) {
         const char* token = e.line.arg(1);
-        h.symbol = static_cast<char>(image_safe(token[0]));
-        h.symtable = platform::upper(token[1]);
+        symbol = static_cast<char>(image_safe(token[0]));
         // The reader's rule: a table the device does not take becomes '/' now, not at the
         // next read.
-        e.st.symHL = settle_symbol_table(h.symtable);
+        table = settled_table(platform::upper(token[1]));
     }
-    h.cmsg[img::kSymbol] = static_cast<byte>(h.symbol);
-    h.cmsg[img::kSymtable] = static_cast<byte>(h.symtable);
+    h.set(img::kSymbol, static_cast<byte>(symbol));
+    h.set(img::kSymtable, static_cast<byte>(table));
     e.mark();
 }
 
 void STR_command(Edit e) {
     if (e.jex()) return;
     e.mark();
-    byte* filter = &e.hw().cmsg[img::kFilter];
+    byte* filter = &e.hw().image[img::kFilter];
     if (!e.line.has_arg()) {
         std::memcpy(filter, "GPRMC", img::kFilterLen);
         return;

@@ -12,10 +12,6 @@ namespace zuv {
 enum class CallEnd { kFirstBlank, kLastNonBlank };
 
 // The bytes of entry k's call sign, then "-n" for an SSID that is not 0.
-std::string call_sign(const config& c, int k, CallEnd end);
-
-// The hops the path lists: none when entry 0 says no path follows, else up to the one that
-// ends it, at most max.
-int path_length(const config& c, int max);
+std::string call_sign(const DeviceConfig& c, int k, CallEnd end);
 
 }  // namespace zuv

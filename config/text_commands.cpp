@@ -16,7 +16,7 @@ enum class Taken { kNoSpace, kBlank, kTaken };
 
 // The text after the first space of the line, blanks after that space skipped.
 Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
-    const char* space = std::strchr(line.msg1.data(), ' ');
+    const char* space = std::strchr(line.typed.data(), ' ');
     if (!space) return Taken::kNoSpace;
     const char* text = space + std::strspn(space, " \t");
     if (*text == '\0') return Taken::kBlank;
@@ -31,18 +31,18 @@ Taken take_text(const CommandLine& line, std::array<char, kTextSize>& target) {
 }  // namespace
 
 void BT_command(Edit e) {
-    config& h = e.hw();
-    if (h.beacon == 0) {
+    DeviceConfig& h = e.hw();
+    if (h.beacon() == 0) {
         e.tell(EditOutcome::What::kNeedsBeacon);
         return;
     }
-    if (take_text(e.line, h.btext) == Taken::kNoSpace) {
+    if (take_text(e.line, h.beacon_text) == Taken::kNoSpace) {
         e.tell(EditOutcome::What::kBeaconFormat);
         return;
     }
-    h.btext[kBeaconMax] = '\0';
-    e.st.bflag = 1;
-    e.mark(e.line.fn);
+    h.beacon_text[kBeaconMax] = '\0';
+    e.st.beacon_text_unsaved = true;
+    e.mark(e.line.command);
 }
 
 bool fix_morse(char* text) {
@@ -57,54 +57,50 @@ bool fix_morse(char* text) {
 
 void CWI_command(Edit e) {
     if (e.jex()) return;
-    config& h = e.hw();
-    if (h.morse == 0) {
+    DeviceConfig& h = e.hw();
+    if (h.cw_id() == 0) {
         e.tell(EditOutcome::What::kNeedsMorse);
         return;
     }
-    if (take_text(e.line, h.mtext) == Taken::kNoSpace) {
+    if (take_text(e.line, h.cw_id_text) == Taken::kNoSpace) {
         e.tell(EditOutcome::What::kMorseFormat);
         return;
     }
-    upcase(h.mtext.data());
-    h.mtext[kMorseMax] = '\0';
-    if (fix_morse(h.mtext.data())) {
+    upcase(h.cw_id_text.data());
+    h.cw_id_text[kMorseMax] = '\0';
+    if (fix_morse(h.cw_id_text.data())) {
         e.tell(EditOutcome::What::kMorseReplaced);
-        e.outcome.text = h.mtext.data();
+        e.outcome.text = h.cw_id_text.data();
     }
-    e.st.mflag = 1;
-    e.mark(e.line.fn);
+    e.st.cw_id_text_unsaved = true;
+    e.mark(e.line.command);
 }
 
 void MODE_command(Edit e) {
-    int16 was = e.st.zuv_or_jex;
-    int16 now = 0;
+    DeviceType was = e.st.type;
+    DeviceType now = DeviceType::kZuv;
     if (e.line.has_arg()) {
         upcase(e.line.arg(1));
-        if (std::strcmp(e.line.arg(1), "JEX") == 0) now = 1;
+        if (std::strcmp(e.line.arg(1), "JEX") == 0) now = DeviceType::kJex;
     }
-    e.st.zuv_or_jex = now;
+    e.st.type = now;
     if (now == was) return;
-    config& h = e.hw();
+    DeviceConfig& h = e.hw();
     const TypeDefaults& d = type_defaults(now);
-    e.store(h.beacon, img::kBeacon, d.beacon), e.mark(kCmdB);
-    e.store(h.morse, img::kMorse, d.morse), e.mark(kCmdCW);
-    e.store(h.dtime0, img::kPer, d.dtime0), e.mark(kCmdPER);
-    e.store(h.posit, img::kPosit, d.posit), e.mark(kCmdPOS);
-    e.store(h.auto1, img::kAuto, d.auto1), e.mark(kCmdAUTO);
-    e.store(h.quiet1, img::kQuiet, d.quiet1), e.mark(kCmdQUIET);
-    e.store(h.tele, img::kTele, d.tele), e.mark(kCmdTELE);
-    std::memcpy(&h.cmsg[img::kFilter], d.filter, img::kFilterLen), e.mark(kCmdSTR);
-    int16 flags =
-        now ? static_cast<int16>(h.flag1 | kFlagJex) : static_cast<int16>(h.flag1 & ~kFlagJex);
-    e.store(h.flag1, img::kFlags, flags);
-    if (now == 1 && e.st.num_hops > img::kMaxHopsJex) {
-        e.st.num_hops = img::kMaxHopsJex;
-        h.cmsg[static_cast<std::size_t>(img::entry(img::kMaxHopsJex) + img::kCont)] = 0;
-        h.cmsg[static_cast<std::size_t>(img::end_marker(img::kMaxHopsJex))] = kMarker;
+    h.set(img::kBeacon, d.beacon), e.mark(kCmdB);
+    h.set(img::kMorse, d.morse), e.mark(kCmdCW);
+    h.set(img::kPer, d.dtime0), e.mark(kCmdPER);
+    h.set(img::kPosit, d.posit), e.mark(kCmdPOS);
+    h.set(img::kAuto, d.auto1), e.mark(kCmdAUTO);
+    h.set(img::kQuiet, d.quiet1), e.mark(kCmdQUIET);
+    h.set(img::kTele, d.tele), e.mark(kCmdTELE);
+    std::memcpy(&h.image[img::kFilter], d.filter, img::kFilterLen), e.mark(kCmdSTR);
+    h.set_flag(kFlagJex, now == DeviceType::kJex);
+    if (h.hop_count() > max_hops(now)) {
+        settle_path(h, max_hops(now));
         e.mark(kCmdVIA);
     }
-    e.st.cflag = 1;
+    e.st.image_unsaved = true;
 }
 
 }  // namespace zuv

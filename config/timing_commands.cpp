@@ -14,7 +14,6 @@ constexpr int16 kMax = 254;  // no numeric byte may be 0xFF
 enum class Only { kBoth, kZuv, kJex };
 
 struct Interval {
-    int16 config::*member;
     int pos;
     int16 TypeDefaults::*fallback;  // with no argument
     int16 low;
@@ -26,20 +25,20 @@ bool applies(const Edit& e, Only only) {
 }
 
 const TypeDefaults& defaults(const Edit& e) {
-    return type_defaults(e.st.zuv_or_jex);
+    return type_defaults(e.st.type);
 }
 
 // The value of argument k, or the old value when the token holds no number.
-int16 number_or(const Edit& e, int k, int16 old) {
-    return read_int(e.line.arg(k)).value_or(old);
+int16 number_or(const Edit& e, int k, int old) {
+    return read_int(e.line.arg(k)).value_or(static_cast<int16>(old));
 }
 
 void interval_command(Edit e, const Interval& iv) {
     if (!applies(e, iv.only)) return;
-    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().*iv.member) : defaults(e).*iv.fallback;
+    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().at(iv.pos)) : defaults(e).*iv.fallback;
     v = std::clamp<int16>(v, iv.low, kMax);
-    if (iv.member == &config::posit && e.jex() && v == 0) v = 1;
-    e.store(e.hw().*iv.member, iv.pos, v);
+    if (iv.pos == img::kPosit && e.jex() && v == 0) v = 1;
+    e.hw().set(iv.pos, v);
     e.mark();
 }
 
@@ -49,82 +48,64 @@ int16 sync_chars(int16 tens_of_ms) {
     return static_cast<int16>(std::clamp(v, 0.0, static_cast<double>(kMax)));
 }
 
-void delay_command(Edit e, int16 config::*member, int pos, int16 TypeDefaults::*fallback) {
-    int16 v = defaults(e).*fallback;
+void delay_command(Edit e, int pos, int16 TypeDefaults::*fallback) {
+    int v = defaults(e).*fallback;
     if (e.line.has_arg()) {
         auto n = read_int(e.line.arg(1));
-        v = n ? sync_chars(*n) : e.hw().*member;
+        v = n ? sync_chars(*n) : e.hw().at(pos);
     }
-    e.store(e.hw().*member, pos, v);
+    e.hw().set(pos, v);
     e.mark();
-}
-
-void store_flags(Edit& e) {
-    e.store(e.hw().flag1, img::kFlags, e.hw().flag1);
 }
 
 }  // namespace
 
 void B_command(Edit e) {
-    interval_command(e, {&config::beacon, img::kBeacon, &TypeDefaults::beacon, 0, Only::kBoth});
+    interval_command(e, {img::kBeacon, &TypeDefaults::beacon, 0, Only::kBoth});
 }
 void CW_command(Edit e) {
-    interval_command(e, {&config::morse, img::kMorse, &TypeDefaults::morse, 0, Only::kZuv});
+    interval_command(e, {img::kMorse, &TypeDefaults::morse, 0, Only::kZuv});
 }
 void PER_command(Edit e) {
-    interval_command(e, {&config::dtime0, img::kPer, &TypeDefaults::dtime0, 1, Only::kBoth});
+    interval_command(e, {img::kPer, &TypeDefaults::dtime0, 1, Only::kBoth});
 }
 void POS_command(Edit e) {
-    interval_command(e, {&config::posit, img::kPosit, &TypeDefaults::posit, 0, Only::kBoth});
+    interval_command(e, {img::kPosit, &TypeDefaults::posit, 0, Only::kBoth});
 }
 void AUTO_command(Edit e) {
-    interval_command(e, {&config::auto1, img::kAuto, &TypeDefaults::auto1, 0, Only::kJex});
+    interval_command(e, {img::kAuto, &TypeDefaults::auto1, 0, Only::kJex});
 }
 void QUIET_command(Edit e) {
-    interval_command(e, {&config::quiet1, img::kQuiet, &TypeDefaults::quiet1, 0, Only::kJex});
+    interval_command(e, {img::kQuiet, &TypeDefaults::quiet1, 0, Only::kJex});
 }
 
 void TELE_command(Edit e) {
-    config& h = e.hw();
+    DeviceConfig& h = e.hw();
     if (!e.line.has_arg()) {
-        h.tele = defaults(e).tele;
-        if (e.jex()) {
-            h.flag1 = static_cast<int16>(h.flag1 & ~kFlagTwoChannels);
-            e.st.ad25 = 5;
-        }
+        h.set(img::kTele, defaults(e).tele);
+        if (e.jex()) h.set_flag(kFlagTwoChannels, false);
     } else {
-        if (e.line.tokens.num_tok >= 3 && e.jex()) {
-            e.st.ad25 = number_or(e, 2, e.st.ad25);
-            if (e.st.ad25 <= 3)
-                h.flag1 = static_cast<int16>(h.flag1 | kFlagTwoChannels);
-            else
-                h.flag1 = static_cast<int16>(h.flag1 & ~kFlagTwoChannels);
-        }
-        h.tele = std::clamp<int16>(number_or(e, 1, h.tele), 0, kMax);
+        if (e.line.tokens.count >= 3 && e.jex())
+            h.set_flag(kFlagTwoChannels, number_or(e, 2, h.analog_channels()) <= 3);
+        h.set(img::kTele, std::clamp<int16>(number_or(e, 1, h.telemetry()), 0, kMax));
     }
-    e.store(h.tele, img::kTele, h.tele);
-    store_flags(e);
     e.mark();
 }
 
 void TXD_command(Edit e) {
-    delay_command(e, &config::txsync, img::kTxsync, &TypeDefaults::txsync);
+    delay_command(e, img::kTxsync, &TypeDefaults::txsync);
 }
 
 void TXDP_command(Edit e) {
     if (!e.jex()) return;
-    delay_command(e, &config::txdp, img::kTxdp, &TypeDefaults::txdp);
+    delay_command(e, img::kTxdp, &TypeDefaults::txdp);
 }
 
 void PTT_command(Edit e) {
-    config& h = e.hw();
-    int16 old = (h.flag1 & kFlagPttLow) ? 0 : 1;
+    DeviceConfig& h = e.hw();
+    int16 old = h.ptt_active_low() ? 0 : 1;
     int16 selection = e.line.has_arg() ? number_or(e, 1, old) : 0;
-    if (selection == 1)
-        h.flag1 = static_cast<int16>(h.flag1 & ~kFlagPttLow);
-    else
-        h.flag1 = static_cast<int16>(h.flag1 | kFlagPttLow);
-    store_flags(e);
+    h.set_flag(kFlagPttLow, selection != 1);
     e.mark();
 }
 

@@ -164,10 +164,10 @@ class Job {
         if (!read()) return Outcome::kFailed;
         ConfigState want = held_;
         apply_script(want, script_);
-        if (want.zuv_or_jex != held_.zuv_or_jex) {
+        if (want.type != held_.type) {
             back_up();
-            why_ = std::string("the device is a ") + type_name(held_.zuv_or_jex) + ", " +
-                   script_.name + " is for a " + type_name(want.zuv_or_jex) + "; nothing written";
+            why_ = std::string("the device is a ") + type_name(held_.type) + ", " +
+                   script_.name + " is for a " + type_name(want.type) + "; nothing written";
             return Outcome::kFailed;
         }
         bool up_to_date = differing_items(want, held_).empty();
@@ -199,7 +199,7 @@ class Job {
         mark_changes(want, held_);
         const ConfigState written = want;
         if (!PERM_command(
-                transfer(want), &want.hardware, [this](const char* step) { tell(step); },
+                transfer(want), &want.device, [this](const char* step) { tell(step); },
                 [this] { return ready_to_write(); }))
             return stopped_ ? Outcome::kInterrupted : Outcome::kFailed;
         return confirmed(written) ? Outcome::kWritten : Outcome::kFailed;
@@ -224,7 +224,7 @@ class Job {
     void send_reset() {
         send(*link_.port, kResetMessage);
         clock_.delay_ms(wait_ms::kReset);
-        link_.port->EmptyBuffer();
+        link_.port->discard_input();
     }
 
     const Unit& unit_;

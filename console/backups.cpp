@@ -152,7 +152,7 @@ BackupResult backup_after_read(const Backups& b, const ConfigState& st, const Fi
         return r;
     }
     ConfigState read = st;
-    read.zuv_or_jex = (read.hardware.flag1 & kFlagJex) ? 1 : 0;
+    read.type = read.device.device_type();
     FileHeader header = h;
     header.version = b.version;
     std::string text = config_text(read, header).text;

@@ -33,7 +33,7 @@ constexpr Binding kBindings[] = {
     {kCmdDISP, DISP_command},   {kCmdGPS, GPS_command},
     {kCmdH, H_command},         {kCmdINIT, INIT_command},
     {kCmdMYC, MYC_command},     {kCmdMYS, MYS_command},
-    {kCmdPER, PER_command},     {kCmdPERM, PERM_cmd},
+    {kCmdPER, PER_command},     {kCmdPERM, PERM_console},
     {kCmdPOS, POS_command},     {kCmdPTT, PTT_command},
     {kCmdQ, Q_command},         {kCmdRESET, RESET_command},
     {kCmdTELE, TELE_command},   {kCmdTXD, TXD_command},
@@ -64,15 +64,15 @@ constexpr ByNumber by_number() {
 
 constexpr ByNumber kByNumber = by_number();
 
-EditHandler edit_of(int16 fn) {
-    return fn < 1 || fn > kCommandCount ? nullptr : kByNumber[static_cast<std::size_t>(fn)].edit;
+EditHandler edit_of(int16 command) {
+    return command < 1 || command > kCommandCount ? nullptr : kByNumber[static_cast<std::size_t>(command)].edit;
 }
 
 }  // namespace
 
-void run_command(Session& s, int16 fn) {
-    if (fn < 1 || fn > kCommandCount) return;
-    const Binding& b = kByNumber[static_cast<std::size_t>(fn)];
+void run_command(Session& s, int16 command) {
+    if (command < 1 || command > kCommandCount) return;
+    const Binding& b = kByNumber[static_cast<std::size_t>(command)];
     if (!b.edit) return b.run(s);
     // The one place where the console meets the edits: it runs one and tells what it left.
     EditOutcome outcome;
@@ -81,7 +81,7 @@ void run_command(Session& s, int16 fn) {
 }
 
 bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome) {
-    EditHandler f = edit_of(line.fn);
+    EditHandler f = edit_of(line.command);
     if (!f) return false;
     f(Edit{st, line, outcome});
     return true;

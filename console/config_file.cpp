@@ -68,7 +68,7 @@ std::string text_of(const std::array<char, kTextSize>& t) {
 }
 
 // The call sign of entry k: its six bytes up to the blanks that pad them, and the SSID.
-std::string entry_call(const config& c, int k, std::string (*bytes)(std::string_view)) {
+std::string entry_call(const DeviceConfig& c, int k, std::string (*bytes)(std::string_view)) {
     return bytes(call_sign(c, k, CallEnd::kLastNonBlank));
 }
 
@@ -79,9 +79,9 @@ std::string raw_bytes(std::string_view s) {
 // The hops of the path, as the screen lists them.
 std::vector<std::string> hops_of(const ConfigState& st,
                                  std::string (*bytes)(std::string_view) = raw_bytes) {
-    const config& c = st.hardware;
+    const DeviceConfig& c = st.device;
     std::vector<std::string> hops;
-    int n = path_length(c, st.zuv_or_jex ? img::kMaxHopsJex : img::kMaxHopsZuv);
+    int n = c.hop_count();
     for (int k = 1; k <= n; ++k) hops.push_back(entry_call(c, k, bytes));
     return hops;
 }
@@ -107,8 +107,8 @@ std::string delay_value(int16 sync, bool shown) {
 
 // What a line leaves that a write would send.
 bool same_record(const ConfigState& a, const ConfigState& b) {
-    return a.hardware.cmsg == b.hardware.cmsg && a.hardware.btext == b.hardware.btext &&
-           a.hardware.mtext == b.hardware.mtext && a.zuv_or_jex == b.zuv_or_jex;
+    return a.device.image == b.device.image && a.device.beacon_text == b.device.beacon_text &&
+           a.device.cw_id_text == b.device.cw_id_text && a.type == b.type;
 }
 
 struct Ran {
@@ -124,23 +124,23 @@ Ran run_line(ConfigState& st, std::string_view text) {
     return r;
 }
 
-bool text_setting(Command fn) {
-    return fn == kCmdBT || fn == kCmdCWI;
+bool text_setting(Command command) {
+    return command == kCmdBT || command == kCmdCWI;
 }
 
-const std::array<char, kTextSize>& text_field(const config& c, Command fn) {
-    return fn == kCmdBT ? c.btext : c.mtext;
+const std::array<char, kTextSize>& text_field(const DeviceConfig& c, Command command) {
+    return command == kCmdBT ? c.beacon_text : c.cw_id_text;
 }
 
 // The value of one setting after its keyword: as a line of a file gives it (code page 437,
 // bytes no line gives as '?'), or shown as the device holds it (UTF-8, those bytes as
 // \xNN).
-std::string value_of(const ConfigState& st, Command fn, bool shown) {
-    const config& c = st.hardware;
+std::string value_of(const ConfigState& st, Command command, bool shown) {
+    const DeviceConfig& c = st.device;
     auto bytes = shown ? shown_bytes : typeable;
-    switch (fn) {
+    switch (command) {
         case kCmdMODE:
-            return st.zuv_or_jex ? "JEX" : "ZUV";
+            return st.jex() ? "JEX" : "ZUV";
         case kCmdMYC: {
             // An empty call sign is typed as its SSID alone, "-" for none.
             std::string call = entry_call(c, 0, bytes);
@@ -153,50 +153,50 @@ std::string value_of(const ConfigState& st, Command fn, bool shown) {
             return line;
         }
         case kCmdPTT:
-            return (c.flag1 & kFlagPttLow) ? "0" : "1";
+            return (c.flags() & kFlagPttLow) ? "0" : "1";
         case kCmdMYS:
             // A line gives the table as the screen shows it: one the device does not take
             // is '/' there.
-            if (!shown) return typeable(std::string{c.symbol, c.symtable});
-            return bytes(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kSymbol]), 2));
+            if (!shown) return typeable(std::string{c.symbol(), c.symbol_table_byte()});
+            return bytes(std::string_view(reinterpret_cast<const char*>(&c.image[img::kSymbol]), 2));
         case kCmdTXD:
-            return delay_value(c.txsync, shown);
+            return delay_value(c.tx_delay(), shown);
         case kCmdTXDP:
-            return delay_value(c.txdp, shown);
+            return delay_value(c.ptt_release_delay(), shown);
         case kCmdSTR:
-            return bytes(std::string_view(reinterpret_cast<const char*>(&c.cmsg[img::kFilter]),
+            return bytes(std::string_view(reinterpret_cast<const char*>(&c.image[img::kFilter]),
                                           img::kFilterLen));
         case kCmdTELE:
-            if (st.zuv_or_jex)
-                return std::to_string(c.tele) + ((c.flag1 & kFlagTwoChannels) ? " 2" : " 5");
-            return std::to_string(c.tele);
+            if (st.jex())
+                return std::to_string(c.telemetry()) + ((c.flags() & kFlagTwoChannels) ? " 2" : " 5");
+            return std::to_string(c.telemetry());
         case kCmdBT:
         case kCmdCWI:
-            return bytes(text_of(text_field(c, fn)));
+            return bytes(text_of(text_field(c, command)));
         case kCmdB:
-            return std::to_string(c.beacon);
+            return std::to_string(c.beacon());
         case kCmdCW:
-            return std::to_string(c.morse);
+            return std::to_string(c.cw_id());
         case kCmdPER:
-            return std::to_string(c.dtime0);
+            return std::to_string(c.period());
         case kCmdPOS:
-            return std::to_string(c.posit);
+            return std::to_string(c.position());
         case kCmdAUTO:
-            return std::to_string(c.auto1);
+            return std::to_string(c.auto_interval());
         case kCmdQUIET:
-            return std::to_string(c.quiet1);
+            return std::to_string(c.quiet_time());
         default:
             return {};
     }
 }
 
-std::string with_keyword(Command fn, const std::string& value) {
-    return value.empty() ? keyword_of(fn) : std::string(keyword_of(fn)) + " " + value;
+std::string with_keyword(Command command, const std::string& value) {
+    return value.empty() ? keyword_of(command) : std::string(keyword_of(command)) + " " + value;
 }
 
 // The setting as the device holds it, to show.
-std::string shown_line(const ConfigState& st, Command fn) {
-    return with_keyword(fn, value_of(st, fn, true));
+std::string shown_line(const ConfigState& st, Command command) {
+    return with_keyword(command, value_of(st, command, true));
 }
 
 // The text after the keyword's space and the blanks after it, as the text commands take it.
@@ -207,22 +207,22 @@ std::string text_argument(std::string_view line) {
     return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
 }
 
-// A copy of st to run a line of fn on. Where no token of a VIA line is a hop the path stays
+// A copy of st to run a line of command on. Where no token of a VIA line is a hop the path stays
 // as it was, so its lines run on no path, as in a file checked from the start.
-ConfigState run_base(const ConfigState& st, Command fn) {
+ConfigState run_base(const ConfigState& st, Command command) {
     ConfigState copy = st;
-    if (fn == kCmdVIA) run_line(copy, "VIA");
+    if (command == kCmdVIA) run_line(copy, "VIA");
     return copy;
 }
 
 // The line a file holds for st's value: the console's own take on it, run again until it
 // gives itself back, so that the checker takes it as it stands.
-std::string nearest_line(const ConfigState& st, Command fn) {
-    std::string line = setting_line(st, fn);
+std::string nearest_line(const ConfigState& st, Command command) {
+    std::string line = setting_line(st, command);
     for (int round = 0; round < 4; ++round) {
-        ConfigState copy = run_base(st, fn);
+        ConfigState copy = run_base(st, command);
         Ran r = run_line(copy, line);
-        std::string next = setting_line(copy, fn);
+        std::string next = setting_line(copy, command);
         if (next == line && r.outcome.what == EditOutcome::What::kNothing) break;
         line = next;
     }
@@ -231,30 +231,30 @@ std::string nearest_line(const ConfigState& st, Command fn) {
 
 // A line gives st's value exactly when running it on st changes nothing, and what it
 // changes does not hang on what was there before (the text commands skip leading blanks).
-bool gives_exactly(const ConfigState& st, Command fn, const std::string& line) {
-    if (text_setting(fn) && text_of(text_field(st.hardware, fn)) != text_argument(line))
+bool gives_exactly(const ConfigState& st, Command command, const std::string& line) {
+    if (text_setting(command) && text_of(text_field(st.device, command)) != text_argument(line))
         return false;
-    ConfigState copy = run_base(st, fn);
+    ConfigState copy = run_base(st, command);
     run_line(copy, line);
     return same_record(copy, st);
 }
 
-std::string inexact_note(const ConfigState& st, Command fn, const std::string& line) {
-    return std::string(keyword_of(fn)) + ": the device holds " + value_of(st, fn, true) +
-           ", which no " + keyword_of(fn) + " value gives; saved as the nearest, " +
+std::string inexact_note(const ConfigState& st, Command command, const std::string& line) {
+    return std::string(keyword_of(command)) + ": the device holds " + value_of(st, command, true) +
+           ", which no " + keyword_of(command) + " value gives; saved as the nearest, " +
            cp437_to_utf8(line);
 }
 
 // A text no command gives: none, or blanks alone, which the text commands skip.
-bool blank_text(const ConfigState& st, Command fn) {
-    return text_setting(fn) &&
-           text_of(text_field(st.hardware, fn)).find_first_not_of(" \t") == std::string::npos;
+bool blank_text(const ConfigState& st, Command command) {
+    return text_setting(command) &&
+           text_of(text_field(st.device, command)).find_first_not_of(" \t") == std::string::npos;
 }
 
 // Whether a setting is written: a text only after a non-zero interval.
-bool written(const ConfigState& st, Command fn) {
-    if (fn == kCmdBT) return st.hardware.beacon != 0;
-    if (fn == kCmdCWI) return st.hardware.morse != 0;
+bool written(const ConfigState& st, Command command) {
+    if (command == kCmdBT) return st.device.beacon() != 0;
+    if (command == kCmdCWI) return st.device.cw_id() != 0;
     return true;
 }
 
@@ -326,23 +326,23 @@ bool same_token(const std::string& a, const std::string& b) {
 Command command_of(std::string_view text) {
     CommandLine line;
     read_command_line(line, text);
-    return static_cast<Command>(line.fn);
+    return static_cast<Command>(line.command);
 }
 
 std::vector<std::string> arguments(std::string_view text) {
     CommandLine line;
     read_command_line(line, text);
     std::vector<std::string> args;
-    for (int k = 1; k < line.tokens.num_tok; ++k) args.emplace_back(line.arg(k));
+    for (int k = 1; k < line.tokens.count; ++k) args.emplace_back(line.arg(k));
     return args;
 }
 
 // Whether the console took the line as asked: each argument given is the one that the
 // setting now shows, none dropped.
-bool taken_as_asked(Command fn, const std::string& line, const std::string& canonical) {
-    if (text_setting(fn)) {
+bool taken_as_asked(Command command, const std::string& line, const std::string& canonical) {
+    if (text_setting(command)) {
         std::string asked = text_argument(line), got = text_argument(canonical);
-        return fn == kCmdCWI ? platform::upper(asked) == got : asked == got;
+        return command == kCmdCWI ? platform::upper(asked) == got : asked == got;
     }
     auto asked = arguments(line), got = arguments(canonical);
     if (asked.size() > got.size()) return false;
@@ -373,8 +373,8 @@ std::string refusal(const EditOutcome& o) {
 class Checker {
   public:
     explicit Checker(Script& s) : s_(s), name_(s.name) {
-        load_default(scratch_.hardware);
-        scratch_.zuv_or_jex = (scratch_.hardware.flag1 & kFlagJex) ? 1 : 0;
+        load_default(scratch_.device);
+        scratch_.type = scratch_.device.device_type();
     }
 
     void line(int number, std::string_view raw);
@@ -389,8 +389,8 @@ class Checker {
     void error(int number, const std::string& line, const std::string& why) {
         s_.errors.push_back(name_ + ":" + std::to_string(number) + ": \"" + line + "\": " + why);
     }
-    void command(int number, const std::string& text, const std::string& shown);
-    std::string first_on(Command fn) const;
+    void check_command(int number, const std::string& text, const std::string& shown);
+    std::string first_on(Command command) const;
 
     Script& s_;
     std::string name_;
@@ -412,57 +412,57 @@ void Checker::line(int number, std::string_view raw) {
     if (chars > kLineChars)
         return error(number, escaped(cp437_to_utf8(text->substr(0, 40))) + "...",
                      "the line is over 128 characters");
-    command(number, text->substr(first), escaped(raw));
+    check_command(number, text->substr(first), escaped(raw));
 }
 
 // Where a setting was first given: "line 3" in the same file, "f.cfg:3" from another.
-std::string Checker::first_on(Command fn) const {
-    const auto i = static_cast<std::size_t>(fn);
+std::string Checker::first_on(Command command) const {
+    const auto i = static_cast<std::size_t>(command);
     return (seen_in_[i] == name_ ? "line " : seen_in_[i] + ":") + std::to_string(seen_[i]);
 }
 
-void Checker::command(int number, const std::string& text, const std::string& shown) {
+void Checker::check_command(int number, const std::string& text, const std::string& shown) {
     CommandLine line;
     read_command_line(line, text);
     // Commas are separators to the console, so a line of them holds no command.
-    if (line.tokens.num_tok == 0) return error(number, shown, "no command, separators alone");
+    if (line.tokens.count == 0) return error(number, shown, "no command, separators alone");
     std::string keyword = line.arg(0);
-    if (line.fn == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
-    auto fn = static_cast<Command>(line.fn);
+    if (line.command == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
+    auto command = static_cast<Command>(line.command);
     for (const CommandRow& r : kCommands)
-        if (r.number == fn && r.kind == Kind::kAction)
+        if (r.number == command && r.kind == Kind::kAction)
             return error(number, shown,
                          std::string(r.keyword) +
                              " is a module or console command; a file holds settings only");
-    if (!saw_mode_ && fn != kCmdMODE)
+    if (!saw_mode_ && command != kCmdMODE)
         return error(number, shown, "the settings come after MODE ZUV or MODE JEX");
     // A second MODE would reset the intervals the lines before it gave.
-    if (fn == kCmdMODE && saw_mode_)
+    if (command == kCmdMODE && saw_mode_)
         return error(number, shown,
-                     "MODE given again (first on " + first_on(fn) + "): a file has one MODE");
+                     "MODE given again (first on " + first_on(command) + "): a file has one MODE");
     // Alone, a setting command gives its default; VIA alone is the empty path --save writes.
-    if (!line.has_arg() && fn != kCmdVIA)
+    if (!line.has_arg() && command != kCmdVIA)
         return error(number, shown, "no value; in a file every setting but VIA needs one");
     saw_mode_ = true;
-    scratch_.clear_changed();
-    int16 was = scratch_.zuv_or_jex;
+    scratch_.clear_unsaved_items();
+    DeviceType was = scratch_.type;
     Ran r = run_line(scratch_, text);
     if (r.outcome.what != EditOutcome::What::kNothing)
         return error(number, shown, refusal(r.outcome));
-    if (fn != kCmdMODE && scratch_.changed[static_cast<std::size_t>(fn)] == 0)
+    if (command != kCmdMODE && scratch_.unsaved_items[static_cast<std::size_t>(command)] == 0)
         return error(number, shown,
-                     std::string(keyword_of(fn)) + " does nothing on the " + type_name(was));
-    std::string canonical = setting_line(scratch_, fn);
-    if (!taken_as_asked(fn, text, canonical))
+                     std::string(keyword_of(command)) + " does nothing on the " + type_name(was));
+    std::string canonical = setting_line(scratch_, command);
+    if (!taken_as_asked(command, text, canonical))
         return error(number, shown,
                      "the console would clamp, cut or refuse this and take \"" +
                          escaped(cp437_to_utf8(canonical)) + "\"");
     // A --set that replaces a line of the file is what it is for; twice in one place is a slip.
-    if (seen_[static_cast<std::size_t>(fn)] && seen_in_[static_cast<std::size_t>(fn)] == name_)
-        s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(fn) +
-                              " given again (first on " + first_on(fn) + "): this one wins");
-    seen_[static_cast<std::size_t>(fn)] = number;
-    seen_in_[static_cast<std::size_t>(fn)] = name_;
+    if (seen_[static_cast<std::size_t>(command)] && seen_in_[static_cast<std::size_t>(command)] == name_)
+        s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(command) +
+                              " given again (first on " + first_on(command) + "): this one wins");
+    seen_[static_cast<std::size_t>(command)] = number;
+    seen_in_[static_cast<std::size_t>(command)] = name_;
     s_.lines.push_back({number, text});
 }
 
@@ -529,24 +529,24 @@ void path_advice(const ConfigState& st, std::vector<std::string>& out) {
 
 }  // namespace
 
-const char* type_name(int16 zuv_or_jex) {
-    return zuv_or_jex ? "JEX encoder" : "ZUV module";
+const char* type_name(DeviceType type) {
+    return type == DeviceType::kJex ? "JEX encoder" : "ZUV module";
 }
 
-std::vector<Command> settings_of(int16 zuv_or_jex) {
-    if (zuv_or_jex)
+std::vector<Command> settings_of(DeviceType type) {
+    if (type == DeviceType::kJex)
         return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD,  kCmdTXDP,
                 kCmdPER,  kCmdPOS, kCmdTELE, kCmdB,   kCmdBT,  kCmdAUTO, kCmdQUIET};
     return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD, kCmdPER,
             kCmdPOS,  kCmdSTR, kCmdTELE, kCmdB,   kCmdBT,  kCmdCW,  kCmdCWI};
 }
 
-std::string call_sign_of(const config& c) {
+std::string call_sign_of(const DeviceConfig& c) {
     return entry_call(c, 0, raw_bytes);
 }
 
-std::string setting_line(const ConfigState& st, Command fn) {
-    return with_keyword(fn, value_of(st, fn, false));
+std::string setting_line(const ConfigState& st, Command command) {
+    return with_keyword(command, value_of(st, command, false));
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
@@ -584,25 +584,25 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
         t += "# " + what + "\n";
         s.warnings.push_back(what);
     };
-    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.zuv_or_jex) +
+    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.type) +
          "\n";
     t += "# call sign " + value_of(st, kCmdMYC, true) + "\n";
     t += "# read " + utc_text(h.utc) + " from " + escaped(port_label(h.port, h.path)) + "\n";
-    for (Command fn : settings_of(st.zuv_or_jex)) {
-        if (!written(st, fn)) continue;
-        if (blank_text(st, fn)) {
-            note(std::string(keyword_of(fn)) +
+    for (Command command : settings_of(st.type)) {
+        if (!written(st, command)) continue;
+        if (blank_text(st, command)) {
+            note(std::string(keyword_of(command)) +
                  ": the device's text is empty or blank, which no command gives; not saved");
             continue;
         }
-        std::string line = nearest_line(st, fn);
+        std::string line = nearest_line(st, command);
         // A text of which the command would keep blanks alone gives no line a file may hold.
-        if (text_setting(fn) && text_argument(line).empty()) {
-            note(std::string(keyword_of(fn)) + ": the device holds " + value_of(st, fn, true) +
-                 ", of which a " + keyword_of(fn) + " line keeps no character; not saved");
+        if (text_setting(command) && text_argument(line).empty()) {
+            note(std::string(keyword_of(command)) + ": the device holds " + value_of(st, command, true) +
+                 ", of which a " + keyword_of(command) + " line keeps no character; not saved");
             continue;
         }
-        if (!gives_exactly(st, fn, line)) note(inexact_note(st, fn, line));
+        if (!gives_exactly(st, command, line)) note(inexact_note(st, command, line));
         t += cp437_to_utf8(line) + "\n";
     }
     return s;
@@ -676,19 +676,19 @@ void apply_script(ConfigState& st, const Script& script) {
 }
 
 void mark_changes(ConfigState& st, const ConfigState& before) {
-    st.clear_changed();
-    for (int16 type : {0, 1})
-        for (Command fn : settings_of(type))
-            if (setting_line(st, fn) != setting_line(before, fn))
-                st.changed[static_cast<std::size_t>(fn)] = 1;
-    st.cflag = st.hardware.cmsg != before.hardware.cmsg || st.zuv_or_jex != before.zuv_or_jex;
-    st.bflag = st.hardware.btext != before.hardware.btext;
-    st.mflag = st.hardware.mtext != before.hardware.mtext;
+    st.clear_unsaved_items();
+    for (DeviceType type : {DeviceType::kZuv, DeviceType::kJex})
+        for (Command command : settings_of(type))
+            if (setting_line(st, command) != setting_line(before, command))
+                st.unsaved_items[static_cast<std::size_t>(command)] = true;
+    st.image_unsaved = st.device.image != before.device.image || st.type != before.type;
+    st.beacon_text_unsaved = st.device.beacon_text != before.device.beacon_text;
+    st.cw_id_text_unsaved = st.device.cw_id_text != before.device.cw_id_text;
 }
 
 std::vector<std::string> air_advice(const ConfigState& st) {
     std::vector<std::string> out;
-    const config& c = st.hardware;
+    const DeviceConfig& c = st.device;
     std::string call = call_sign_of(c);
     std::string bare = call.substr(0, call.find('-'));
     if (bare == "NOCALL" || bare == "N0CALL")
@@ -698,22 +698,22 @@ std::vector<std::string> air_advice(const ConfigState& st) {
         out.push_back(shown_line(st, kCmdMYC) +
                       ": an AX.25 call sign is at most 6 letters and digits");
     path_advice(st, out);
-    long per = c.dtime0;
-    long pos = per * c.posit;
-    long base = st.zuv_or_jex ? pos : per;
-    if (c.posit != 0 && pos < 60)
+    long per = c.period();
+    long pos = per * c.position();
+    long base = st.jex() ? pos : per;
+    if (c.position() != 0 && pos < 60)
         out.push_back("POS: a position report every " + std::to_string(pos) +
                       " s; more often than once a minute crowds the shared channel");
-    if (c.beacon != 0 && base * c.beacon < 600)
-        out.push_back("B: the beacon text every " + std::to_string(base * c.beacon) +
+    if (c.beacon() != 0 && base * c.beacon() < 600)
+        out.push_back("B: the beacon text every " + std::to_string(base * c.beacon()) +
                       " s; more often than once in ten minutes crowds the shared channel");
     return out;
 }
 
 std::vector<std::string> file_advice(const Script& script) {
     ConfigState scratch;
-    load_default(scratch.hardware);
-    scratch.zuv_or_jex = (scratch.hardware.flag1 & kFlagJex) ? 1 : 0;
+    load_default(scratch.device);
+    scratch.type = scratch.device.device_type();
     apply_script(scratch, script);
     bool gives_call = false;
     for (const ScriptLine& l : script.lines) gives_call |= command_of(l.text) == kCmdMYC;
@@ -731,11 +731,11 @@ std::vector<std::string> diff_lines(const Script& script, const ConfigState& dev
     for (const ScriptLine& l : script.lines)
         from[static_cast<std::size_t>(command_of(l.text))] = l.number;
     std::vector<std::string> out;
-    for (Command fn : differing_settings(file, device)) {
-        int at = from[static_cast<std::size_t>(fn)];
+    for (Command command : differing_settings(file, device)) {
+        int at = from[static_cast<std::size_t>(command)];
         out.push_back(script.name + ":" + (at ? std::to_string(at) + ":" : "") + " " +
-                      shown_line(file, fn));
-        out.push_back("device: " + shown_line(device, fn));
+                      shown_line(file, command));
+        out.push_back("device: " + shown_line(device, command));
     }
     return out;
 }

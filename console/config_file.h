@@ -20,13 +20,13 @@ struct FileHeader {
 };
 
 // The setting commands of a device type, in the order of the screen, MODE first.
-std::vector<Command> settings_of(int16 zuv_or_jex);
+std::vector<Command> settings_of(DeviceType type);
 // The command line that gives st's value of one setting, in code page 437.
-std::string setting_line(const ConfigState& st, Command fn);
+std::string setting_line(const ConfigState& st, Command command);
 // "ZUV module" or "JEX encoder".
-const char* type_name(int16 zuv_or_jex);
+const char* type_name(DeviceType type);
 // The call sign of the record as the screen shows it, "CALL" or "CALL-SSID".
-std::string call_sign_of(const config& c);
+std::string call_sign_of(const DeviceConfig& c);
 
 struct Saved {
     std::string text;  // UTF-8

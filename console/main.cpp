@@ -39,10 +39,10 @@ int run(const zuv::Options& opt, const std::string& name, const zuv::Script* loa
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
-    zuv::SerialDriver SERIAL1(opt.com1, "COM1"), SERIAL2(opt.com2, "COM2");
-    SERIAL1.set_trace(trace);
-    SERIAL2.set_trace(trace);
-    zuv::Session session(*console, SERIAL1, SERIAL2, name);
+    zuv::SerialDriver com1(opt.com1, "COM1"), com2(opt.com2, "COM2");
+    com1.set_trace(trace);
+    com2.set_trace(trace);
+    zuv::Session session(*console, com1, com2, name);
     // Automatic backups
     session.backups = zuv::backups_of(opt, ZUVCFG_VERSION);
     session.port_paths = {opt.com1, opt.com2};
@@ -74,7 +74,7 @@ int monitor(const zuv::Options& opt, const std::string& name, zuv::Trace* trace)
     zuv::PortChoice choice = zuv::single_port(opt);
     zuv::SerialDriver port(choice.path, choice.name);
     port.set_trace(trace);
-    port.AsynchInit(zuv::kSettings);
+    port.open(zuv::kLineSettings);
     if (!port.open_error().empty()) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), port.open_error().c_str());
         return 1;
@@ -122,7 +122,7 @@ int run_program(const std::string& name, const zuv::Options& opt) {
     }
     if (opt.help) {
         std::fputs(
-            zuv::help_text_of(
+            zuv::usage_text(
                 name, opt, [](const std::string& path) { return platform::carries_console(path); })
                 .c_str(),
             stdout);

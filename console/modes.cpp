@@ -135,7 +135,7 @@ int show(Reader& r) {
         return 1;
     }
     PlainConsole con;
-    display_config(con, ScreenInputs{r.st, r.comport, r.link.comm_failure, 0}, &r.st.hardware);
+    display_config(con, ScreenInputs{r.st, r.comport, r.link.read_failed, 0}, &r.st.device);
     bool utf8 = platform::output_is_utf8();
     std::vector<std::string> rows;
     for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
@@ -180,7 +180,7 @@ Script checked(const Options& opt, const std::string& name, bool* ok) {
 
 std::string file_name_of(const ConfigState& st, const std::tm& utc) {
     std::string call;
-    for (char c : call_sign_of(st.hardware))
+    for (char c : call_sign_of(st.device))
         call +=
             ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
                 ? c

@@ -21,7 +21,7 @@ namespace {
 // was, edits included, and they stay marked.
 void reread_and_clear(Session& s) {
     tell_read(s, reread(s.transfer()));
-    if (s.link.comm_failure == 0) s.st.clear_edit_state();
+    if (!s.link.read_failed) s.st.clear_edit_state();
 }
 
 // Writes the record and reads it back. Only a device that answers with what was written
@@ -34,11 +34,11 @@ bool write_confirmed(Session& s) {
         // An end of the program between the image and the texts would leave the device with
         // a new image and an old text.
         platform::ExitHold hold(s.con);
-        PERM_command(s.transfer(), &s.st.hardware);
+        PERM_command(s.transfer(), &s.st.device);
     }
     s.con.cputs("\rReading configuration ...");
     ReadResult got = reread(s.transfer());
-    if (s.link.comm_failure == 0) {
+    if (!s.link.read_failed) {
         std::string items = differing_items(written, s.st);
         if (items.empty()) {
             s.st.clear_edit_state();
@@ -87,14 +87,14 @@ void INIT_command(Session& s) {
     reread_and_clear(s);
 }
 
-void PERM_cmd(Session& s) {
+void PERM_console(Session& s) {
     write_confirmed(s);
 }
 
 void RESET_command(Session& s) {
     send(*s.link.port, kResetMessage);
     s.con.delay_ms(wait_ms::kReset);
-    s.link.port->EmptyBuffer();
+    s.link.port->discard_input();
 }
 
 void GPS_command(Session& s) {
@@ -127,7 +127,7 @@ void H_command(Session& s) {
     upcase(s.line.arg(1));
     int16 n = function_number(s.line.arg(1));
     if (n == 0) return;
-    help_text(s.con, n, s.st.zuv_or_jex);
+    help_text(s.con, n, s.st.type);
 }
 
 void BLINK_command(Session& s) {

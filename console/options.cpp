@@ -207,7 +207,7 @@ std::string port_option() {
 
 }  // namespace
 
-std::string help_text_of(const std::string& name, const Options& o,
+std::string usage_text(const std::string& name, const Options& o,
                          bool (*carries_console)(const std::string&)) {
     return "Usage: " + name +
            " [OPTION]... [PORT]\n"

@@ -66,7 +66,7 @@ std::string program_name(const char* argv0);
 
 // The usage summary, with the device each COM is and how it was chosen.
 // carries_console tells which device carries the system console, which is never opened.
-std::string help_text_of(const std::string& name, const Options& o,
+std::string usage_text(const std::string& name, const Options& o,
                          bool (*carries_console)(const std::string&) = nullptr);
 
 }  // namespace zuv

@@ -20,7 +20,7 @@ long read_port_argument(const char* s) {
 }
 
 void Session::start(const char* port_arg) {
-    blinky(con, blink_opt, 0);
+    set_attribute(con, blink_opt, 0);
     con.clrscr();
     con.cputs("                     ZUV Module / JEX Encoder Configuration\n\n\n\n\r");
     long port = port_arg ? read_port_argument(port_arg) : -1;
@@ -36,13 +36,13 @@ void Session::start(const char* port_arg) {
         con.cputs("    COM ports for connection to the module.\n\n\r");
         comport = COM_find(*this);
     }
-    st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
-    st.clear_changed();
+    st.type = st.device.device_type();
+    st.clear_unsaved_items();
     back_up();
 }
 
 void Session::back_up() {
-    if (link.comm_failure != 0) return;
+    if (link.read_failed) return;
     std::tm utc = platform::utc_now();
     int16 port = comport == 2 ? 2 : 1;
     FileHeader h{"", "COM" + std::to_string(port), port_paths[port == 2 ? 1 : 0], utc};
@@ -52,7 +52,7 @@ void Session::back_up() {
 }
 
 void Session::step() {
-    display_config(con, ScreenInputs{st, comport, link.comm_failure, blink_opt}, &st.hardware);
+    display_config(con, ScreenInputs{st, comport, link.read_failed, blink_opt}, &st.device);
     con.discard_keys();
     con.cputs("cmd:  ");
     show_port_status();
@@ -89,11 +89,11 @@ void Session::unrecognized() {
 }
 
 void Session::dispatch() {
-    if (line.fn < 1 || line.fn > kCommandCount) {
+    if (line.command < 1 || line.command > kCommandCount) {
         unrecognized();
         return;
     }
-    run_command(*this, line.fn);
+    run_command(*this, line.command);
 }
 
 }  // namespace zuv

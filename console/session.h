@@ -42,7 +42,7 @@ struct Session {
     void step();
     // The command loop; never returns normally.
     [[noreturn]] void run();
-    // Runs the command of line.fn.
+    // Runs the command of line.command.
     void dispatch();
     // The message of an unrecognised command and its key wait.
     void unrecognized();

@@ -15,8 +15,8 @@ bool separator(char c) {
 }  // namespace
 
 void tokenize(CommandLine& line) {
-    line.tokens = tokens_t{};
-    char* s = line.msg.data();
+    line.tokens = Tokens{};
+    char* s = line.cut.data();
     int n = 0;
     while (n < kMaxTokens) {
         while (*s && separator(*s)) ++s;
@@ -25,18 +25,18 @@ void tokenize(CommandLine& line) {
         while (*s && !separator(*s)) ++s;
         if (*s) *s++ = '\0';
     }
-    line.tokens.num_tok = static_cast<int16>(n);
+    line.tokens.count = static_cast<int16>(n);
 }
 
 void read_command_line(CommandLine& line, std::string_view text) {
     line = CommandLine{};
     std::size_t n = std::min(text.size(), kLineMax);
-    std::memcpy(line.msg.data(), text.data(), n);
-    line.msg1 = line.msg;
+    std::memcpy(line.cut.data(), text.data(), n);
+    line.typed = line.cut;
     tokenize(line);
-    if (line.tokens.num_tok > 0) {
+    if (line.tokens.count > 0) {
         upcase(line.tokens.p[0]);
-        line.fn = function_number(line.tokens.p[0]);
+        line.command = function_number(line.tokens.p[0]);
     }
 }
 

@@ -2,18 +2,7 @@
 
 namespace zuv {
 
-platform::LineSettings decode_settings(byte settings) {
-    static constexpr int kBaud[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
-    platform::LineSettings s;
-    s.baud = kBaud[(settings >> 5) & 0x07];
-    int parity = (settings >> 3) & 0x03;
-    s.parity = parity == 1 ? 'O' : parity == 3 ? 'E' : 'N';
-    s.stop_bits = (settings & 0x04) ? 2 : 1;
-    s.data_bits = (settings & 0x03) == 0x03 ? 8 : 7;
-    return s;
-}
-
-void SerialDriver::AsynchInit(byte settings) {
+void SerialDriver::open(const platform::LineSettings& line) {
     ring_.clear();
     error_.clear();
     // Frames written onto the system console would land on its screen and its login; the
@@ -22,22 +11,22 @@ void SerialDriver::AsynchInit(byte settings) {
         port_.close();
         error_ = path_ + " carries the system console";
     } else {
-        port_.open(path_, decode_settings(settings), &error_);
+        port_.open(path_, line, &error_);
     }
     if (trace_) trace_->note(error_.empty() ? "opened " + path_ : error_, name_.c_str());
 }
 
-void SerialDriver::AsynchStop() {
+void SerialDriver::close() {
     if (trace_ && port_.is_open()) trace_->note("closed " + path_, name_.c_str());
     port_.close();
 }
 
-void SerialDriver::AsynchOut(byte b) {
+void SerialDriver::write(byte b) {
     if (trace_) outgoing_.push_back(b);
     port_.write_byte(b);
 }
 
-void SerialDriver::AsynchDrain() {
+void SerialDriver::drain() {
     port_.drain();
     if (trace_ && !outgoing_.empty()) {
         trace_->sent(outgoing_, name_.c_str());
@@ -54,12 +43,12 @@ void SerialDriver::collect() {
     }
 }
 
-int16 SerialDriver::AsynchInStat() {
+int16 SerialDriver::available() {
     collect();
     return ring_.count();
 }
 
-byte SerialDriver::AsynchIn() {
+byte SerialDriver::read() {
     if (ring_.count() == 0) collect();
     return ring_.take();
 }
@@ -78,7 +67,7 @@ std::size_t SerialDriver::read_some(byte* buf, std::size_t len) {
     return n;
 }
 
-void SerialDriver::EmptyBuffer() {
+void SerialDriver::discard_input() {
     port_.flush_input();
     ring_.clear();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The serial driver of one port, as the rest of the console reaches it: the six operations
-// of the original driver plus AsynchDrain, which returns once everything handed to
-// AsynchOut has left the line, so that every wait counts from the end of a frame.
+// The serial driver of one port, as the rest of the console reaches it: open with line
+// settings, close, write a byte, how many bytes wait, read one, discard what waits, and
+// drain, which returns once everything written has left the line, so that every wait counts
+// from the end of a frame.
 //
 // SerialDriver is the driver on a serial device path (COM1 and COM2 are two instances).
-// Received bytes are taken from the device when the console asks for them (AsynchInStat,
-// AsynchIn) and kept in the port's ring; nothing runs in the background.
+// Received bytes are taken from the device when the console asks for them (available,
+// read) and kept in the port's ring; nothing runs in the background.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,19 +22,17 @@ namespace zuv {
 class Driver {
   public:
     virtual ~Driver() = default;
-    virtual void AsynchInit(byte settings) = 0;
-    virtual void AsynchStop() = 0;
-    virtual void AsynchOut(byte b) = 0;
-    virtual int16 AsynchInStat() = 0;
-    virtual byte AsynchIn() = 0;
-    virtual void EmptyBuffer() = 0;
-    virtual void AsynchDrain() = 0;
-    // Why the last AsynchInit could not open the port; empty when it did.
+    virtual void open(const platform::LineSettings& line) = 0;
+    virtual void close() = 0;
+    virtual void write(byte b) = 0;
+    virtual int16 available() = 0;
+    virtual byte read() = 0;
+    virtual void discard_input() = 0;
+    virtual void drain() = 0;
+    // Why the last open could not open the port; empty when it did.
     virtual std::string open_error() const { return {}; }
 };
 
-// Line settings of a PC BIOS serial settings byte (0xC3: 4800 baud, 8N1).
-platform::LineSettings decode_settings(byte settings);
 
 class SerialDriver : public Driver {
   public:
@@ -49,15 +48,15 @@ class SerialDriver : public Driver {
           carries_console_(std::move(carries_console)) {}
     // Every byte on the line goes to the trace as well; nullptr turns it off.
     void set_trace(Trace* trace) { trace_ = trace; }
-    ~SerialDriver() override { AsynchStop(); }
+    ~SerialDriver() override { close(); }
 
-    void AsynchInit(byte settings) override;
-    void AsynchStop() override;
-    void AsynchOut(byte b) override;
-    int16 AsynchInStat() override;
-    byte AsynchIn() override;
-    void EmptyBuffer() override;
-    void AsynchDrain() override;
+    void open(const platform::LineSettings& line) override;
+    void close() override;
+    void write(byte b) override;
+    int16 available() override;
+    byte read() override;
+    void discard_input() override;
+    void drain() override;
     std::string open_error() const override { return error_; }
 
     // For a program that watches the line: waits as SerialPort::wait_readable does, bytes

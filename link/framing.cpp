@@ -13,7 +13,7 @@ std::string message_name(std::span<const byte> frame) {
     if (frame.empty()) return "nothing";
     if (frame[0] == '$') return "GPS test sentence";
     if (frame[0] != kMarker || frame.size() < 2) return "bytes";
-    for (const auto& n : msg::kNames)
+    for (const auto& n : message_type::kNames)
         if (n.type == frame[1]) return n.name;
     return "unknown message";
 }
@@ -50,14 +50,14 @@ std::vector<byte> frame_of(std::span<const byte> message) {
 void send(Driver& port, std::span<const byte> message) {
     std::array<byte, kSendBuffer> buf{};
     std::size_t n = build_frame(message, buf);
-    for (std::size_t i = 0; i < n; ++i) port.AsynchOut(buf[i]);
-    port.AsynchDrain();
+    for (std::size_t i = 0; i < n; ++i) port.write(buf[i]);
+    port.drain();
 }
 
 std::size_t Reply::take(Driver& port) {
-    int16 num = port.AsynchInStat();
+    int16 num = port.available();
     for (int16 i = 0; i < num; ++i) {
-        byte b = port.AsynchIn();
+        byte b = port.read();
         if (size < bytes.size()) bytes[size++] = b;
     }
     return num > 0 ? static_cast<std::size_t>(num) : 0;
@@ -70,11 +70,6 @@ void text_of_reply(std::span<const byte> reply, std::span<char> buf) {
     buf[len] = '\0';
 }
 
-void receive(Driver& port, std::span<char> buf) {
-    Reply r;
-    r.take(port);
-    text_of_reply(r.view(), buf);
-}
 
 namespace {
 
@@ -84,11 +79,11 @@ std::size_t cont_byte(int entry) {
 
 // Hops announced by the continuation bytes, counting only bytes that arrived (the image
 // through byte `last`); -1 when the chain runs past them.
-int16 announced_hops(const config& c, bool jex, int last) {
+int16 announced_hops(const DeviceConfig& c, bool jex, int last) {
     int16 hops = 0;
     while (hops < img::kMaxHopsZuv) {
         if (static_cast<int>(cont_byte(hops)) > last) return -1;
-        if (c.cmsg[cont_byte(hops)] == 0) break;
+        if (c.image[cont_byte(hops)] == 0) break;
         ++hops;
     }
     if (jex && hops > img::kMaxHopsJex) hops = img::kMaxHopsJex;
@@ -98,39 +93,21 @@ int16 announced_hops(const config& c, bool jex, int last) {
 
 }  // namespace
 
-void derive_image_facts(config* c, ConfigState& st) {
-    auto& m = c->cmsg;
-    st.ad25 = (c->flag1 & kFlagTwoChannels) ? 2 : 5;
-    st.symHL = settle_symbol_table(c->symtable);  // byte 21 keeps what came
-    st.num_hops = announced_hops(*c, st.zuv_or_jex == 1, static_cast<int>(kImageSize) - 2);
-    // The chain as VIA writes it: 1 or 3 in byte 29, 1 between hops, 0 on the last.
-    for (int k = 1; k < st.num_hops; ++k) m[cont_byte(k)] = 1;
-    m[img::kPathCont] = st.num_hops == 0 ? 0 : st.num_hops <= 3 ? 1 : 3;
-    m[cont_byte(st.num_hops)] = 0;
-    m[static_cast<std::size_t>(img::end_marker(st.num_hops))] = kMarker;
-}
-
-void derive_from_image(config* c, ConfigState& st) {
-    st.zuv_or_jex = (c->flag1 & kFlagJex) ? 1 : 0;
-    derive_image_facts(c, st);
-}
-
 namespace {
 
 // The reply laid out in got as the image it carries, with the number of image bytes kept;
 // false when it is no configuration reply. 195 image bytes after 'A' 'P' and the end marker
 // fill the image; more are dropped.
-bool lay_out(std::span<const byte> reply, config& got, std::size_t& kept) {
+bool lay_out(std::span<const byte> reply, DeviceConfig& got, std::size_t& kept) {
     if (reply.size() < 2 || reply[0] != 'A' || reply[1] != 'P') return false;
-    auto& m = got.cmsg;
+    auto& m = got.image;
     m[0] = kMarker;
-    m[1] = msg::kImage;
+    m[1] = message_type::kImage;
     m[2] = 'A';
     m[3] = 'P';
     kept = std::min(reply.size() - 2, kImageSize - 5);
     std::copy_n(reply.begin() + 2, kept, m.begin() + 4);
     m[4 + kept] = kMarker;
-    simply_parse(&got);
     return true;
 }
 
@@ -138,39 +115,31 @@ constexpr int16 kShort = -1;   // the continuation byte of the last hop has not 
 constexpr int16 kBroken = -2;  // a 0xFF before it, which would end the image early
 
 // The hops of a laid-out reply, or kShort or kBroken.
-int16 whole_hops(const config& got, std::size_t kept) {
-    int16 hops = announced_hops(got, (got.flag1 & kFlagJex) != 0, static_cast<int>(3 + kept));
+int16 whole_hops(const DeviceConfig& got, std::size_t kept) {
+    int16 hops = announced_hops(got, got.device_type() == DeviceType::kJex, static_cast<int>(3 + kept));
     std::size_t before = hops < 0 ? 4 + kept : cont_byte(hops);
     for (std::size_t i = 4; i < before; ++i)
-        if (got.cmsg[i] == kMarker) return kBroken;
+        if (got.image[i] == kMarker) return kBroken;
     return hops;
 }
 
 }  // namespace
 
-void parse_config_reply(std::span<const byte> reply, config* c, ConfigState& st,
-                        int16& comm_failure) {
-    comm_failure = 1;
+bool parse_config_reply(std::span<const byte> reply, DeviceConfig& c) {
     // The reply goes into a copy: the record changes only for a reply that is whole.
-    config got = *c;
+    DeviceConfig got = c;
     std::size_t kept = 0;
-    if (!lay_out(reply, got, kept) || whole_hops(got, kept) < 0) return;
-    comm_failure = 0;
-    *c = got;
-    derive_from_image(c, st);
+    if (!lay_out(reply, got, kept) || whole_hops(got, kept) < 0) return false;
+    settle_path(got, max_hops(got.device_type()));
+    c = got;
+    return true;
 }
 
 bool config_reply_short(std::span<const byte> reply) {
     if (reply.size() < 2) return reply.empty() || reply[0] == 'A';
-    config got;
+    DeviceConfig got;
     std::size_t kept = 0;
     return lay_out(reply, got, kept) && whole_hops(got, kept) == kShort;
-}
-
-void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure) {
-    Reply r;
-    r.take(port);
-    parse_config_reply(r.view(), c, st, comm_failure);
 }
 
 }  // namespace zuv

@@ -18,7 +18,7 @@
 namespace zuv {
 
 // Message types.
-namespace msg {
+namespace message_type {
 constexpr byte kReset = 0x00;
 constexpr byte kImage = 0x01;
 constexpr byte kBeaconText = 0x02;
@@ -47,7 +47,7 @@ inline constexpr std::array<Named, 10> kNames = {{
     {kBlank, "blank message"},
     {kAttention, "attention message"},
 }};
-}  // namespace msg
+}  // namespace message_type
 
 // The name of the message a frame carries ("read request", "image message", "GPS test
 // sentence", ...).
@@ -72,13 +72,13 @@ struct Message {
 };
 
 // The messages that never change.
-inline constexpr Message kResetMessage{msg::kReset, "RESET"};
-inline constexpr Message kReadRequest{msg::kRead, "READ"};
-inline constexpr Message kBeaconRequest{msg::kBeaconRequest, "DUMMY"};
-inline constexpr Message kMorseRequest{msg::kMorseRequest, "DUMMY TEXT"};
-inline constexpr Message kInitMessage{msg::kInit, "INIT"};
-inline constexpr Message kBlankMessage{msg::kBlank, "BLANK"};
-inline constexpr Message kAttentionMessage{msg::kAttention, "DUMMY"};
+inline constexpr Message kResetMessage{message_type::kReset, "RESET"};
+inline constexpr Message kReadRequest{message_type::kRead, "READ"};
+inline constexpr Message kBeaconRequest{message_type::kBeaconRequest, "DUMMY"};
+inline constexpr Message kMorseRequest{message_type::kMorseRequest, "DUMMY TEXT"};
+inline constexpr Message kInitMessage{message_type::kInit, "INIT"};
+inline constexpr Message kBlankMessage{message_type::kBlank, "BLANK"};
+inline constexpr Message kAttentionMessage{message_type::kAttention, "DUMMY"};
 
 // The checksum byte of the bytes after the start byte up to the end marker.
 byte checksum(std::span<const byte> type_and_body);
@@ -105,26 +105,18 @@ struct Reply {
     std::span<const byte> view() const { return {bytes.data(), size}; }
 };
 
-// Takes every waiting byte as a text into buf and drops the last one. At most
-// buf.size() - 1 characters are kept; the rest of the reply is taken and discarded.
-void receive(Driver& port, std::span<char> buf);
+// A text reply as a text in buf, its last byte dropped. At most buf.size() - 1 characters
+// are kept; the rest of the reply is discarded.
 void text_of_reply(std::span<const byte> reply, std::span<char> buf);
 
-// Takes the configuration reply into c's image, unpacks it and derives comm_failure and the
-// values of st that follow from the image. A reply that stops short of the continuation
-// byte of its last hop, or holds 0xFF inside the image, is a failed read like no reply:
-// the record stays as it was.
-void receive_and_parse(Driver& port, config* c, ConfigState& st, int16& comm_failure);
-void parse_config_reply(std::span<const byte> reply, config* c, ConfigState& st,
-                        int16& comm_failure);
+// Takes a configuration reply into c's image, the path settled as the image's device type
+// takes it. A reply that stops short of the continuation byte of its last hop, or holds 0xFF
+// inside the image, is a failed read like no reply: c stays as it was and the result is
+// false.
+bool parse_config_reply(std::span<const byte> reply, DeviceConfig& c);
 // What has come is the start of a configuration reply that is not whole yet: 'A' 'P' (or
 // as much of it as has come) and image bytes short of the continuation byte of the last
 // hop, none of them 0xFF.
 bool config_reply_short(std::span<const byte> reply);
-
-// The derivation after a good reply: the device type, then derive_image_facts.
-void derive_from_image(config* c, ConfigState& st);
-// ad25, symHL and num_hops from the image, with the path cut to what the type takes.
-void derive_image_facts(config* c, ConfigState& st);
 
 }  // namespace zuv

@@ -67,7 +67,7 @@ bool settle(Transfer t) {
         dropped.clear();
         if (dropped.take(port) > 0) last = t.clock.now_ms();
     }
-    port.EmptyBuffer();
+    port.discard_input();
     return came;
 }
 
@@ -85,9 +85,8 @@ bool reply_follows(Transfer t, long sent) {
     return r.take(*t.link.port) > 0;
 }
 
-// The configuration reply into got and what derives from it into st; the request is owed
-// when its reply did not come whole.
-ReadResult read_config(Transfer t, config& got, ConfigState& st) {
+// The configuration reply into got; the request is owed when its reply did not come whole.
+ReadResult read_config(Transfer t, DeviceConfig& got) {
     Driver& port = *t.link.port;
     // Whatever was owed has come: the device answers, late.
     bool late = settle(t) && t.link.owed_since != Link::kNoneOwed;
@@ -96,9 +95,7 @@ ReadResult read_config(Transfer t, config& got, ConfigState& st) {
     long sent = t.clock.now_ms();
     Reply reply;
     take_config_reply(t, reply);
-    int16 failed = 1;
-    parse_config_reply(reply.view(), &got, st, failed);
-    if (failed) {
+    if (!parse_config_reply(reply.view(), got)) {
         t.link.owed_since = sent;  // its reply may still come
         return reply.size == 0 && late ? ReadResult::kLate : result_of(reply);
     }
@@ -129,10 +126,10 @@ ReadResult read_text(Transfer t, int16 interval, const Message& request,
     return ReadResult::kRead;
 }
 
-ReadResult read_texts(Transfer t, config& got) {
+ReadResult read_texts(Transfer t, DeviceConfig& got) {
     bool after_text = false;
-    ReadResult r = read_text(t, got.beacon, kBeaconRequest, got.btext, after_text);
-    if (r == ReadResult::kRead) r = read_text(t, got.morse, kMorseRequest, got.mtext, after_text);
+    ReadResult r = read_text(t, got.beacon(), kBeaconRequest, got.beacon_text, after_text);
+    if (r == ReadResult::kRead) r = read_text(t, got.cw_id(), kMorseRequest, got.cw_id_text, after_text);
     if (r != ReadResult::kRead) return r;
     Reply more;
     return after_text && more.take(*t.link.port) > 0 ? ReadResult::kTextShort : r;
@@ -140,29 +137,25 @@ ReadResult read_texts(Transfer t, config& got) {
 
 }  // namespace
 
-ReadResult read_hardware(Transfer t, config* c) {
-    t.link.comm_failure = 1;
-    // Into copies: the record and what derives from it change only for a whole read.
-    config got = *c;
-    ConfigState derived = t.st;
-    ReadResult result = read_config(t, got, derived);
+ReadResult read_hardware(Transfer t, DeviceConfig* c) {
+    t.link.read_failed = true;
+    // Into a copy: the record changes only for a whole read.
+    DeviceConfig got = *c;
+    ReadResult result = read_config(t, got);
     if (result == ReadResult::kRead) result = read_texts(t, got);
     if (result != ReadResult::kRead) return result;
     *c = got;
-    t.st.zuv_or_jex = derived.zuv_or_jex;
-    t.st.ad25 = derived.ad25;
-    t.st.symHL = derived.symHL;
-    t.st.num_hops = derived.num_hops;
-    t.link.comm_failure = 0;
+    t.st.type = got.device_type();
+    t.link.read_failed = false;
     return result;
 }
 
 ReadResult reread(Transfer t) {
     t.clock.delay_ms(wait_ms::kReply);
-    ReadResult result = read_hardware(t, &t.st.hardware);
-    if (t.link.comm_failure == 1) {
+    ReadResult result = read_hardware(t, &t.st.device);
+    if (t.link.read_failed) {
         t.clock.delay_ms(wait_ms::kReply);
-        result = read_hardware(t, &t.st.hardware);
+        result = read_hardware(t, &t.st.device);
     }
     return result;
 }
@@ -198,7 +191,7 @@ bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, k
 
 }  // namespace
 
-bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step,
+bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step,
                   const std::function<bool()>& ready) {
     auto tell = [&](const char* what) {
         if (step) step(what);
@@ -208,42 +201,42 @@ bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>&
     send(port, kAttentionMessage);
     t.clock.delay_ms(wait_ms::kReply);
     if (ready && !ready()) return false;
-    send(port, c->cmsg);
-    t.st.cflag = 0;
-    if (c->beacon != 0) {
+    send(port, c->image);
+    t.st.image_unsaved = 0;
+    if (c->beacon() != 0) {
         t.clock.delay_ms(wait_ms::kBeforeBeacon);
         tell("writing beacon text");
-        send(port, text_message(msg::kBeaconText, c->btext));
-        t.st.bflag = 0;
+        send(port, text_message(message_type::kBeaconText, c->beacon_text));
+        t.st.beacon_text_unsaved = 0;
         t.clock.delay_ms(wait_ms::kAfterBeacon);
     }
-    if (c->morse != 0) {
+    if (c->cw_id() != 0) {
         t.clock.delay_ms(wait_ms::kMorse);
         tell("writing CW ID text");
-        send(port, text_message(msg::kMorseText, c->mtext));
-        t.st.mflag = 0;
+        send(port, text_message(message_type::kMorseText, c->cw_id_text));
+        t.st.cw_id_text_unsaved = 0;
         t.clock.delay_ms(wait_ms::kMorse);
     }
-    t.st.clear_changed();
+    t.st.clear_unsaved_items();
     return true;
 }
 
 std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held) {
-    const auto& w = written.hardware.cmsg;
-    const auto& h = held.hardware.cmsg;
+    const auto& w = written.device.image;
+    const auto& h = held.device.image;
     auto bytes = [&](int first, int last) {
         return std::equal(w.begin() + first, w.begin() + last + 1, h.begin() + first);
     };
     auto byte_at = [&](int pos) { return bytes(pos, pos); };
     auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
     std::vector<Command> out;
-    auto note = [&](Command fn, bool same) {
-        if (!same) out.push_back(fn);
+    auto note = [&](Command command, bool same) {
+        if (!same) out.push_back(command);
     };
-    const config& c = written.hardware;
+    const DeviceConfig& c = written.device;
     note(kCmdMODE, bits(kFlagJex));
     note(kCmdMYC, bytes(img::kEntry0, img::kEntry0 + img::kSsid));
-    note(kCmdVIA, bytes(img::kPathCont, img::end_marker(written.num_hops)));
+    note(kCmdVIA, bytes(img::kPathCont, img::end_marker(c.hop_count())));
     note(kCmdPTT, bits(kFlagPttLow));
     note(kCmdMYS, bytes(img::kSymbol, img::kSymtable));
     note(kCmdTXD, byte_at(img::kTxsync));
@@ -253,9 +246,9 @@ std::vector<Command> differing_settings(const ConfigState& written, const Config
     note(kCmdSTR, bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
     note(kCmdTELE, byte_at(img::kTele) && bits(kFlagTwoChannels));
     note(kCmdB, byte_at(img::kBeacon));
-    note(kCmdBT, c.beacon == 0 || same_text(c.btext, held.hardware.btext));
+    note(kCmdBT, c.beacon() == 0 || same_text(c.beacon_text, held.device.beacon_text));
     note(kCmdCW, byte_at(img::kMorse));
-    note(kCmdCWI, c.morse == 0 || same_text(c.mtext, held.hardware.mtext));
+    note(kCmdCWI, c.cw_id() == 0 || same_text(c.cw_id_text, held.device.cw_id_text));
     note(kCmdAUTO, byte_at(img::kAuto));
     note(kCmdQUIET, byte_at(img::kQuiet));
     return out;
@@ -263,9 +256,9 @@ std::vector<Command> differing_settings(const ConfigState& written, const Config
 
 std::string differing_items(const ConfigState& written, const ConfigState& held) {
     std::string out;
-    for (Command fn : differing_settings(written, held)) {
+    for (Command command : differing_settings(written, held)) {
         if (!out.empty()) out += ", ";
-        out += keyword_of(fn);
+        out += keyword_of(command);
     }
     return out;
 }
@@ -273,14 +266,14 @@ std::string differing_items(const ConfigState& written, const ConfigState& held)
 std::string open_port(Link& link, int16 comport) {
     link.stop();
     link.bind(comport);
-    link.port->AsynchInit(kSettings);
-    link.first = 0;
+    link.port->open(kLineSettings);
+    link.port_open = true;
     link.owed_since = Link::kNoneOwed;
     return link.port->open_error();
 }
 
 void send_attention(Link& link) {
-    link.port->EmptyBuffer();
+    link.port->discard_input();
     send(*link.port, kAttentionMessage);
 }
 
@@ -290,17 +283,16 @@ ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, Config
     if (!why->empty()) return ReadResult::kNoReply;  // a port not open cannot answer
     send_attention(link);
     ReadResult result = reread(Transfer{link, st, clock});
-    if (result == ReadResult::kRead) st.clear_changed();
+    if (result == ReadResult::kRead) st.clear_unsaved_items();
     return result;
 }
 
 ReadResult read_or_default(Transfer t) {
     ReadResult result = reread(t);
-    if (t.link.comm_failure == 1) {
-        load_default(t.st.hardware);
-        // What the console derived from an earlier image no longer holds; the device type
-        // stays as it was.
-        derive_image_facts(&t.st.hardware, t.st);
+    if (t.link.read_failed) {
+        load_default(t.st.device);
+        // The device type stays as it was.
+        settle_path(t.st.device, max_hops(t.st.type));
     }
     return result;
 }

@@ -4,7 +4,7 @@
 // Link holds the two port drivers and the binding of the driver operations to one of them.
 // Exactly one port is open from the first open_port on; every later open_port closes it
 // before opening the next. Every exchange is a fixed sequence of messages and waits; a
-// device that does not answer shows in comm_failure and in what the read returns, and
+// device that does not answer shows in read_failed and in what the read returns, and
 // read_or_default then falls back to the built-in default image. Nothing here talks to the
 // operator: the console tells what these return.
 #include <array>
@@ -27,13 +27,14 @@ constexpr int kMorse = 201;  // before and after the CW ID text message
 constexpr int kReset = 100;
 }  // namespace wait_ms
 
-constexpr byte kSettings = 0xC3;  // 4800 baud, no parity, 1 stop bit, 8 data bits
+// 4800 baud, 8 data bits, no parity, 1 stop bit.
+inline constexpr platform::LineSettings kLineSettings{};
 
 struct Link {
     std::array<Driver*, 2> drivers{};  // COM1, COM2
     Driver* port = nullptr;            // the bound operations
-    int16 comm_failure = 0;
-    int16 first = 1;
+    bool read_failed = false;  // the last configuration read got no whole reply
+    bool port_open = false;   // false until the first open_port: then there is none to close
     // When the last request whose reply never came whole was sent (clock ms); kNoneOwed when
     // every reply came. Its reply may still arrive, in the window of a later request.
     static constexpr long kNoneOwed = -1;
@@ -45,10 +46,10 @@ struct Link {
     Link& operator=(const Link&) = delete;
 
     void bind(int16 comport) { port = drivers[comport == 1 ? 0 : 1]; }
-    // AsynchStop of the open port, if one is open.
+    // close of the open port, if one is open.
     void stop() {
-        if (!first && port) port->AsynchStop();
-        first = 1;
+        if (port_open && port) port->close();
+        port_open = false;
     }
 };
 
@@ -72,8 +73,8 @@ enum class ReadResult {
 
 // A read is whole only when the configuration and every text it asks for came whole, each
 // for its own request; only then are c and the values derived from it replaced, and
-// comm_failure 0. Before each request, bytes still arriving are waited out and dropped.
-ReadResult read_hardware(Transfer t, config* c);
+// read_failed false. Before each request, bytes still arriving are waited out and dropped.
+ReadResult read_hardware(Transfer t, DeviceConfig* c);
 // Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
 // last read came to.
 ReadResult reread(Transfer t);
@@ -81,7 +82,7 @@ ReadResult reread(Transfer t);
 // text", "writing CW ID text". When ready is given, the image goes out only if it says yes
 // once the wait after the attention message is over; otherwise nothing but that message,
 // which changes nothing on the device, was sent, and the result is false.
-bool PERM_command(Transfer t, config* c, const std::function<void(const char*)>& step = {},
+bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step = {},
                   const std::function<bool()>& ready = {});
 // The items the device holds otherwise than they were written, named by their commands in
 // the order of the screen ("MYC, VIA"); empty when it holds what was written. What no command

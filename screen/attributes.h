@@ -1,5 +1,5 @@
 #pragma once
-// The text attributes of the console. blinky() is the only way an attribute is set.
+// The text attributes of the console. set_attribute() is the only way an attribute is set.
 #include "config/config.h"
 #include "platform/console.h"
 
@@ -11,7 +11,7 @@ constexpr byte kUnsavedGrey = 0x17;   // light grey on blue
 
 // n == 0: the normal attribute; otherwise the unsaved attribute, blinking when blink_opt
 // is set and grey when it is not.
-inline void blinky(platform::Console& con, int16 blink_opt, int n) {
+inline void set_attribute(platform::Console& con, int16 blink_opt, int n) {
     con.textattr(n == 0 ? kNormal : blink_opt ? kUnsavedBlink : kUnsavedGrey);
 }
 

@@ -14,12 +14,12 @@ inline constexpr char kScreenVersion[] = "v1.07";
 struct ScreenInputs {
     const ConfigState& st;
     int16 comport;
-    int16 comm_failure;
+    bool read_failed;
     int16 blink_opt;
 };
 
 // Ends with the normal attribute and the cursor at column 1, two rows below the command
 // list, where the prompt goes.
-void display_config(platform::Console& con, const ScreenInputs& in, const config* c);
+void display_config(platform::Console& con, const ScreenInputs& in, const DeviceConfig* c);
 
 }  // namespace zuv

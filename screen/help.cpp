@@ -190,21 +190,21 @@ Pages make_pages() {
 
 }  // namespace
 
-const std::vector<std::string>& help_page(int16 fnum, int16 zuv_or_jex) {
+const std::vector<std::string>& help_page(int16 command, DeviceType type) {
     static const Pages pages = make_pages();
     static const Page zuv_tele = tele_zuv();
     static const Page jex_tele = tele_jex();
     static const Page none;
-    if (fnum == kCmdTELE) return zuv_or_jex == 0 ? zuv_tele : jex_tele;
-    if (fnum < 1 || fnum > kCommandCount) return none;
-    return pages[static_cast<std::size_t>(fnum)];
+    if (command == kCmdTELE) return type == DeviceType::kZuv ? zuv_tele : jex_tele;
+    if (command < 1 || command > kCommandCount) return none;
+    return pages[static_cast<std::size_t>(command)];
 }
 
-void help_text(platform::Console& con, int16 fnum, int16 zuv_or_jex) {
+void help_text(platform::Console& con, int16 command, DeviceType type) {
     con.clrscr();
     con.gotoxy(36, 1);
     con.cputs("Context Help\n\n\n\n\r");
-    for (const std::string& line : help_page(fnum, zuv_or_jex)) {
+    for (const std::string& line : help_page(command, type)) {
         con.cputs(line.c_str());
         con.cputs("\n\r");
     }

@@ -10,12 +10,12 @@
 
 namespace zuv {
 
-// The lines of the page of command fnum (TELE's depends on the device type); empty for
+// The lines of the page of command command (TELE's depends on the device type); empty for
 // KESTRAN and for numbers that have no command. A line may end in "\n", which leaves an
 // empty row after it.
-const std::vector<std::string>& help_page(int16 fnum, int16 zuv_or_jex);
+const std::vector<std::string>& help_page(int16 command, DeviceType type);
 
 // Clears the screen, shows the page and waits for one key.
-void help_text(platform::Console& con, int16 fnum, int16 zuv_or_jex);
+void help_text(platform::Console& con, int16 command, DeviceType type);
 
 }  // namespace zuv

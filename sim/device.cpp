@@ -14,12 +14,12 @@ namespace {
 
 using zuv::kMarker;
 namespace img = zuv::img;
-namespace msg = zuv::msg;
+namespace message_type = zuv::message_type;
 
 // The console's default image, from its start byte through its end marker.
 Bytes default_image() {
-    auto end = std::find(zuv::cfg.begin() + 1, zuv::cfg.end(), kMarker);
-    return Bytes(zuv::cfg.begin(), end + 1);
+    auto end = std::find(zuv::kDefaultImage.begin() + 1, zuv::kDefaultImage.end(), kMarker);
+    return Bytes(zuv::kDefaultImage.begin(), end + 1);
 }
 
 std::string hex(const std::string& s) {
@@ -61,7 +61,7 @@ Eeprom default_eeprom(Type type) {
     if (type == Type::kZuv) {
         e.image[img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagJex);
         // what MODE gives the console's default on the ZUV module
-        e.image[img::kTele] = static_cast<std::uint8_t>(zuv::type_defaults(0).tele);
+        e.image[img::kTele] = static_cast<std::uint8_t>(zuv::type_defaults(zuv::DeviceType::kZuv).tele);
     }
     return e;
 }
@@ -136,26 +136,26 @@ Bytes Device::answer(const Frame& f, bool* burst) {
     if (!f.checksum_ok || f.bytes[0] == '$') return {};
     std::uint8_t type = f.bytes[1];
     Bytes body(f.bytes.begin() + 2, f.bytes.end() - 3);
-    command_mode_ = type != msg::kReset;
+    command_mode_ = type != message_type::kReset;
     if (fault_ == Fault::kSilent) return {};
     switch (type) {
-        case msg::kImage: {
-            Bytes image = {kMarker, msg::kImage};
+        case message_type::kImage: {
+            Bytes image = {kMarker, message_type::kImage};
             image.insert(image.end(), body.begin(), body.end());
             image.push_back(kMarker);
             eeprom_.image = image;
             dirty_ = true;
             return {};
         }
-        case msg::kBeaconText:
+        case message_type::kBeaconText:
             eeprom_.beacon.assign(body.begin(), body.end());
             dirty_ = true;
             return {};
-        case msg::kMorseText:
+        case message_type::kMorseText:
             eeprom_.morse.assign(body.begin(), body.end());
             dirty_ = true;
             return {};
-        case msg::kRead: {
+        case message_type::kRead: {
             if (fault_ == Fault::kAnswerSecond && reads_++ == 0) return {};
             Bytes r = config_reply();
             if (fault_ == Fault::kGarbage) {
@@ -169,11 +169,11 @@ Bytes Device::answer(const Frame& f, bool* burst) {
             }
             return r;
         }
-        case msg::kBeaconRequest:
+        case message_type::kBeaconRequest:
             return text_reply(eeprom_.beacon);
-        case msg::kMorseRequest:
+        case message_type::kMorseRequest:
             return text_reply(eeprom_.morse);
-        case msg::kInit:
+        case message_type::kInit:
             eeprom_ = default_eeprom(Type::kJex);
             dirty_ = true;
             return {};

@@ -199,7 +199,7 @@ void Simulator::drop_chatter() {
 
 bool text_request(const sim::Frame& f) {
     if (!f.checksum_ok || f.bytes[0] != zuv::kMarker) return false;
-    return f.bytes[1] == zuv::msg::kBeaconRequest || f.bytes[1] == zuv::msg::kMorseRequest;
+    return f.bytes[1] == zuv::message_type::kBeaconRequest || f.bytes[1] == zuv::message_type::kMorseRequest;
 }
 
 void Simulator::take_input() {

@@ -24,7 +24,7 @@ std::string temp_folder() {
 // The default record is a JEX encoder's.
 ConfigState device(const std::string& text) {
     ConfigState st;
-    load_default(st.hardware);
+    load_default(st.device);
     Script s = check_script("t.cfg", text);
     EXPECT_TRUE(s.ok()) << (s.errors.empty() ? "" : s.errors[0]);
     apply_script(st, s);

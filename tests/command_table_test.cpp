@@ -82,9 +82,9 @@ namespace {
 TEST(CommandTable, ExactlyTheSettingsRunAsEdits) {
     for (const CommandRow& r : kCommands) {
         ConfigState st;
-        load_default(st.hardware);
+        load_default(st.device);
         CommandLine line;
-        line.fn = r.number;
+        line.command = r.number;
         EditOutcome outcome;
         EXPECT_EQ(run_edit(st, line, outcome), r.kind == Kind::kSetting) << r.keyword;
     }

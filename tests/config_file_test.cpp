@@ -107,12 +107,12 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
     ASSERT_EQ(s.warnings.size(), 1u);
     EXPECT_EQ(s.warnings[0], "f.cfg:9: B given again (first on line 6): this one wins");
     ConfigState st;
-    load_default(st.hardware);
+    load_default(st.device);
     apply_script(st, s);
-    EXPECT_EQ(st.zuv_or_jex, 1);
-    EXPECT_EQ(call_sign_of(st.hardware), "N0ABC-7");
-    EXPECT_EQ(st.hardware.beacon, 20);
-    EXPECT_STREQ(st.hardware.btext.data(), "caf\x82 # not a comment");
+    EXPECT_EQ(st.type, DeviceType::kJex);
+    EXPECT_EQ(call_sign_of(st.device), "N0ABC-7");
+    EXPECT_EQ(st.device.beacon(), 20);
+    EXPECT_STREQ(st.device.beacon_text.data(), "caf\x82 # not a comment");
 }
 
 // --set lines are checked after the file, on what the file made, and win over it.
@@ -122,10 +122,10 @@ TEST(ConfigFile, SetLinesFollowTheFile) {
     // replacing a line of the file is what --set is for
     EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
     ConfigState st;
-    load_default(st.hardware);
+    load_default(st.device);
     apply_script(st, s);
-    EXPECT_EQ(call_sign_of(st.hardware), "N0ABC-3");
-    EXPECT_STREQ(st.hardware.btext.data(), "hi");
+    EXPECT_EQ(call_sign_of(st.device), "N0ABC-3");
+    EXPECT_STREQ(st.device.beacon_text.data(), "hi");
 
     Script bad = check_script("f.cfg", "MODE ZUV\nB 0\n", {"MYC N0ABC", "BT hi", "Q"});
     ASSERT_EQ(bad.errors.size(), 2u);
@@ -170,7 +170,7 @@ bool warned(const Saved& s, const std::string& setting) {
 
 TEST(ConfigFile, TheHeaderNamesThePortAndItsPathOnce) {
     ConfigState st;
-    load_default(st.hardware);
+    load_default(st.device);
     std::string on_path = config_text(st, FileHeader{"t", "COM1", "/dev/ttyUSB0", {}}).text;
     EXPECT_NE(on_path.find(" from COM1 (/dev/ttyUSB0)\n"), std::string::npos) << on_path;
     std::string by_name = config_text(st, FileHeader{"t", "COM1", "COM1", {}}).text;
@@ -233,17 +233,17 @@ TEST(ConfigFile, LoadMarksOnlyWhatTheFileChanges) {
     SessionFixture f(make_device(sim::Type::kZuv), nullptr);
     f.s.start("1");
     load_into(f.s.st, check_script("f.cfg", "MODE ZUV\nMYC NOCALL\nPER 1\nB 5\nBT hi\n"));
-    EXPECT_EQ(f.s.st.changed[kCmdMYC], 0);
-    EXPECT_EQ(f.s.st.changed[kCmdPER], 0);
-    EXPECT_EQ(f.s.st.changed[kCmdB], 1);
-    EXPECT_EQ(f.s.st.changed[kCmdBT], 1);
+    EXPECT_EQ(f.s.st.unsaved_items[kCmdMYC], 0);
+    EXPECT_EQ(f.s.st.unsaved_items[kCmdPER], 0);
+    EXPECT_EQ(f.s.st.unsaved_items[kCmdB], 1);
+    EXPECT_EQ(f.s.st.unsaved_items[kCmdBT], 1);
     EXPECT_TRUE(f.s.st.unsaved());
 
     SessionFixture g(make_device(sim::Type::kZuv), nullptr);
     g.s.start("1");
     load_into(g.s.st, check_script("f.cfg", config_text(g.s.st, {}).text));
     EXPECT_FALSE(g.s.st.unsaved());
-    for (int16 mark : g.s.st.changed) EXPECT_EQ(mark, 0);
+    for (int16 mark : g.s.st.unsaved_items) EXPECT_EQ(mark, 0);
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ sim::Eeprom eeprom_of(const DeviceBytes& d) {
 ConfigState read_state(const sim::Eeprom& e) {
     SessionFixture f(std::make_unique<sim::Device>(e, sim::Fault::kNone), nullptr);
     f.s.start("1");
-    EXPECT_EQ(f.s.link.comm_failure, 0);
+    EXPECT_EQ(f.s.link.read_failed, 0);
     return f.s.st;
 }
 
@@ -460,7 +460,7 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     // an empty text on the device ends its line with no blank
     Script text = check_script("t.cfg", "MODE ZUV\nB 30\nBT hi\n");
     ConfigState blank = now;
-    blank.hardware.btext.fill('\0');
+    blank.device.beacon_text.fill('\0');
     EXPECT_EQ(diff_lines(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
 }
 
@@ -480,12 +480,12 @@ std::set<std::string> warned_items(const Saved& saved) {
 
 // The items among the settings of the type: what no line of the type sets (CW on the JEX
 // encoder, AUTO on the ZUV module) no file can carry.
-std::set<std::string> named(const std::vector<Command>& items, int16 type) {
+std::set<std::string> named(const std::vector<Command>& items, DeviceType type) {
     std::set<std::string> out;
     auto of_type = settings_of(type);
-    for (Command fn : items)
-        if (std::find(of_type.begin(), of_type.end(), fn) != of_type.end())
-            out.insert(keyword_of(fn));
+    for (Command command : items)
+        if (std::find(of_type.begin(), of_type.end(), command) != of_type.end())
+            out.insert(keyword_of(command));
     return out;
 }
 
@@ -509,20 +509,20 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
         inexact += !differ.empty();
         EXPECT_EQ(diff_lines(script, held).size(), 2 * differ.size());
         // a blank text is warned and left as the unit has it, so it differs from nothing
-        for (const std::string& d : named(differ, held.zuv_or_jex))
+        for (const std::string& d : named(differ, held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
 
         SessionFixture fresh(
-            std::make_unique<sim::Device>(testing_support::fresh_beside(eeprom, held.zuv_or_jex),
+            std::make_unique<sim::Device>(testing_support::fresh_beside(eeprom, held.jex()),
                                           sim::Fault::kNone),
             nullptr);
         fresh.s.start("1");
-        ASSERT_EQ(fresh.s.st.zuv_or_jex, held.zuv_or_jex);
+        ASSERT_EQ(fresh.s.st.type, held.type);
         apply_script(fresh.s.st, script);
         fresh.run("PERM");
         ConfigState got = read_state(fresh.com1.device()->eeprom());
         EXPECT_EQ(diff_lines(script, got), std::vector<std::string>{}) << saved.text;
-        for (const std::string& d : named(differing_settings(held, got), held.zuv_or_jex))
+        for (const std::string& d : named(differing_settings(held, got), held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
     }
     std::printf("any device: 2000 rounds, %d with a value saved as the nearest\n", inexact);

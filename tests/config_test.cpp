@@ -10,36 +10,50 @@ namespace zuv {
 namespace {
 
 TEST(DefaultLoad, UnpacksTheDefaultImage) {
-    config c;
-    c.cmsg.fill(0xAA);  // what the image held before, behind the new end marker
+    DeviceConfig c;
+    c.image.fill(0xAA);  // what the image held before, behind the new end marker
     load_default(c);
-    EXPECT_EQ(c.auto1, 4);
-    EXPECT_EQ(c.quiet1, 2);
-    EXPECT_EQ(c.txsync, 32);
-    EXPECT_EQ(c.dtime0, 1);
-    EXPECT_EQ(c.flag1, 6);
-    EXPECT_EQ(c.beacon, 0);
-    EXPECT_EQ(c.morse, 0);
-    EXPECT_EQ(c.tele, 2);
-    EXPECT_EQ(c.posit, 60);
-    EXPECT_EQ(c.txdp, 15);
-    EXPECT_EQ(c.symbol, '/');
-    EXPECT_EQ(c.symtable, '/');
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(c.cmsg[i], cfg[i]) << i;
-    EXPECT_EQ(c.cmsg[30], 0xFF);
-    EXPECT_EQ(c.cmsg[31], 0xAA);
-    EXPECT_TRUE(c.flag1 & kFlagJex);
+    EXPECT_EQ(c.auto_interval(), 4);
+    EXPECT_EQ(c.quiet_time(), 2);
+    EXPECT_EQ(c.tx_delay(), 32);
+    EXPECT_EQ(c.period(), 1);
+    EXPECT_EQ(c.flags(), 6);
+    EXPECT_EQ(c.beacon(), 0);
+    EXPECT_EQ(c.cw_id(), 0);
+    EXPECT_EQ(c.telemetry(), 2);
+    EXPECT_EQ(c.position(), 60);
+    EXPECT_EQ(c.ptt_release_delay(), 15);
+    EXPECT_EQ(c.symbol(), '/');
+    EXPECT_EQ(c.symbol_table_byte(), '/');
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(c.image[i], kDefaultImage[i]) << i;
+    EXPECT_EQ(c.image[30], 0xFF);
+    EXPECT_EQ(c.image[31], 0xAA);
+    EXPECT_TRUE(c.flags() & kFlagJex);
 }
 
-TEST(SimplyParse, ImageBytesAreUnsigned) {
-    config c;
-    c.cmsg[img::kBeacon] = 200;
-    c.cmsg[img::kFlags] = 0xF6;
-    c.cmsg[img::kSymtable] = 0xC8;
-    simply_parse(&c);
-    EXPECT_EQ(c.beacon, 200);
-    EXPECT_EQ(c.flag1, 0xF6);
-    EXPECT_EQ(static_cast<byte>(c.symtable), 0xC8);
+TEST(Accessors, ImageBytesAreUnsigned) {
+    DeviceConfig c;
+    c.image[img::kBeacon] = 200;
+    c.image[img::kFlags] = 0xF6;
+    c.image[img::kSymbol] = 0xC8;
+    EXPECT_EQ(c.beacon(), 200);
+    EXPECT_EQ(c.flags(), 0xF6);
+    EXPECT_EQ(static_cast<byte>(c.symbol()), 0xC8);
+}
+
+// A table byte the device does not take reads as the primary table; the image keeps it.
+TEST(Accessors, ATableByteNoTableNamesIsThePrimary) {
+    DeviceConfig c;
+    for (char t : {'a', '#', '\x7F'}) {
+        c.image[img::kSymtable] = static_cast<byte>(t);
+        EXPECT_EQ(c.symbol_table(), SymbolTable::kPrimary) << t;
+        EXPECT_EQ(c.symbol_table_byte(), '/') << t;
+        EXPECT_EQ(c.image[img::kSymtable], static_cast<byte>(t));
+    }
+    c.image[img::kSymtable] = '7';
+    EXPECT_EQ(c.symbol_table(), SymbolTable::kOverlay);
+    c.image[img::kSymtable] = '\\';
+    EXPECT_EQ(c.symbol_table(), SymbolTable::kAlternate);
 }
 
 TEST(ReadInt, LikeScanfIntoSixteenBits) {
@@ -91,27 +105,29 @@ TEST(UpperCase, AToZAndNothingElse) {
 }
 
 TEST(CallSign, EndsAtTheFirstBlankOrTheLastNonBlank) {
-    config c;
+    DeviceConfig c;
     load_default(c);
     std::size_t base = img::entry(0);
-    for (std::size_t i = 0; i < img::kCallLen; ++i) c.cmsg[base + i] = "AB CD "[i];
-    c.cmsg[base + img::kSsid] = 0;
+    for (std::size_t i = 0; i < img::kCallLen; ++i) c.image[base + i] = "AB CD "[i];
+    c.image[base + img::kSsid] = 0;
     EXPECT_EQ(call_sign(c, 0, CallEnd::kFirstBlank), "AB");
     EXPECT_EQ(call_sign(c, 0, CallEnd::kLastNonBlank), "AB CD");
-    c.cmsg[base + img::kSsid] = 12;
+    c.image[base + img::kSsid] = 12;
     EXPECT_EQ(call_sign(c, 0, CallEnd::kFirstBlank), "AB-12");
 }
 
-TEST(PathLength, UpToTheHopThatEndsIt) {
-    config c;
+TEST(HopCount, UpToTheHopThatEndsIt) {
+    DeviceConfig c;
     load_default(c);
-    c.cmsg[img::kPathCont] = 0;
-    EXPECT_EQ(path_length(c, img::kMaxHopsZuv), 0);
-    c.cmsg[img::kPathCont] = 1;
+    c.image[img::kPathCont] = 0;
+    EXPECT_EQ(c.hop_count(), 0);
+    c.image[img::kPathCont] = 1;
     for (int k = 1; k <= img::kMaxHopsZuv; ++k)
-        c.cmsg[static_cast<std::size_t>(img::entry(k) + img::kCont)] = k == 3 ? 0 : 1;
-    EXPECT_EQ(path_length(c, img::kMaxHopsZuv), 3);
-    EXPECT_EQ(path_length(c, 2), 2);
+        c.image[static_cast<std::size_t>(img::entry(k) + img::kCont)] = k == 3 ? 0 : 1;
+    EXPECT_EQ(c.hop_count(), 3);
+    settle_path(c, 2);
+    EXPECT_EQ(c.hop_count(), 2);
+    EXPECT_EQ(c.image[static_cast<std::size_t>(img::end_marker(2))], kMarker);
 }
 
 }  // namespace

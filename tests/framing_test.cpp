@@ -17,13 +17,13 @@ using Bytes = std::vector<byte>;
 // A port that records what is sent and replays bytes as received.
 class TapeDriver : public Driver {
   public:
-    void AsynchInit(byte) override {}
-    void AsynchStop() override {}
-    void AsynchOut(byte b) override { sent.push_back(b); }
-    int16 AsynchInStat() override { return ring.count(); }
-    byte AsynchIn() override { return ring.take(); }
-    void EmptyBuffer() override { ring.clear(); }
-    void AsynchDrain() override { ++drains; }
+    void open(const platform::LineSettings&) override {}
+    void close() override {}
+    void write(byte b) override { sent.push_back(b); }
+    int16 available() override { return ring.count(); }
+    byte read() override { return ring.take(); }
+    void discard_input() override { ring.clear(); }
+    void drain() override { ++drains; }
     void receive_bytes(const Bytes& b) {
         for (byte x : b) ring.put(x);
     }
@@ -89,34 +89,12 @@ TEST(Framing, BuiltMessages) {
 }
 
 TEST(Framing, DefaultImageMessage) {
-    config c;
+    DeviceConfig c;
     load_default(c);
-    Bytes expect(cfg.begin(), cfg.begin() + 30);
+    Bytes expect(kDefaultImage.begin(), kDefaultImage.begin() + 30);
     for (byte b : {0x64, 0x2A, 0x2A}) expect.push_back(b);
-    EXPECT_EQ(frame_of(c.cmsg), expect);
+    EXPECT_EQ(frame_of(c.image), expect);
     EXPECT_EQ(expect.size(), 33u);
-}
-
-TEST(Driver, SettingsByte) {
-    struct Case {
-        byte settings;
-        int baud;
-        char parity;
-        int stop, bits;
-    } cases[] = {{0xC3, 4800, 'N', 1, 8},
-                 {0xE3, 9600, 'N', 1, 8},
-                 {0x1A, 110, 'E', 1, 7},
-                 {0x4F, 300, 'O', 2, 8},
-                 {0xD3, 4800, 'N', 1, 8}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.settings);
-        auto s = decode_settings(c.settings);
-        EXPECT_EQ(s.baud, c.baud);
-        EXPECT_EQ(s.parity, c.parity);
-        EXPECT_EQ(s.stop_bits, c.stop);
-        EXPECT_EQ(s.data_bits, c.bits);
-    }
-    EXPECT_EQ(decode_settings(0xC3).bits_per_char(), 10);
 }
 
 TEST(Ring, BoundWrapAndEmpty) {
@@ -139,28 +117,30 @@ TEST(Ring, BoundWrapAndEmpty) {
 }
 
 // A configuration reply: 'A' 'P' and image bytes 4 onward.
-Bytes reply_of(const config& c, int through) {
-    Bytes r(c.cmsg.begin() + 2, c.cmsg.begin() + through + 1);
+Bytes reply_of(const DeviceConfig& c, int through) {
+    Bytes r(c.image.begin() + 2, c.image.begin() + through + 1);
     return r;
 }
 
 struct Parsed {
-    config c;
-    ConfigState st;
-    int16 failure = 0;
+    DeviceConfig c;
+    bool failure = false;
 };
 
-Parsed parse(const Bytes& reply, config start = {}) {
+// The reply as the port hands it over, taken and parsed as a read takes it.
+Parsed parse(const Bytes& reply, DeviceConfig start = {}) {
     TapeDriver d;
     d.receive_bytes(reply);
+    Reply r;
+    r.take(d);
     Parsed p;
     p.c = start;
-    receive_and_parse(d, &p.c, p.st, p.failure);
+    p.failure = !parse_config_reply(r.view(), p.c);
     return p;
 }
 
-TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
-    config before;
+TEST(ParseConfigReply, FailuresLeaveTheRecord) {
+    DeviceConfig before;
     load_default(before);
     struct Case {
         const char* name;
@@ -173,46 +153,46 @@ TEST(ReceiveAndParse, FailuresLeaveTheRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p = parse(c.reply, before);
-        EXPECT_EQ(p.failure, 1);
-        EXPECT_EQ(p.c.cmsg, before.cmsg);
-        EXPECT_EQ(p.st.num_hops, 0);
+        EXPECT_TRUE(p.failure);
+        EXPECT_EQ(p.c.image, before.image);
+        EXPECT_EQ(p.c.hop_count(), 0);
         EXPECT_EQ(config_reply_short(c.reply), c.short_);
     }
 }
 
 // A reply that stops short of the continuation byte of its last hop, or holds 0xFF inside
 // the image, is not a configuration: the read fails and the record stays.
-TEST(ReceiveAndParse, IncompleteRepliesFail) {
-    config dflt;
+TEST(ParseConfigReply, IncompleteRepliesFail) {
+    DeviceConfig dflt;
     load_default(dflt);
-    config path = dflt;
-    path.cmsg[29] = 1;  // one hop, whose continuation byte is byte 37
-    for (int i = 30; i <= 37; ++i) path.cmsg[static_cast<std::size_t>(i)] = i == 37 ? 0 : 'W';
-    config ff = dflt;
-    ff.cmsg[img::kSymbol] = 0xFF;
+    DeviceConfig path = dflt;
+    path.image[29] = 1;  // one hop, whose continuation byte is byte 37
+    for (int i = 30; i <= 37; ++i) path.image[static_cast<std::size_t>(i)] = i == 37 ? 0 : 'W';
+    DeviceConfig ff = dflt;
+    ff.image[img::kSymbol] = 0xFF;
     struct Case {
         const char* name;
         Bytes reply;
-        int16 failure;
+        bool failure;
         bool short_;  // more may make it whole
     } cases[] = {
-        {"just 'A' 'P'", {'A', 'P'}, 1, true},
-        {"cut before byte 29", reply_of(dflt, 28), 1, true},
-        {"through byte 29", reply_of(dflt, 29), 0, false},
-        {"cut inside the hop", reply_of(path, 36), 1, true},
-        {"through the hop", reply_of(path, 37), 0, false},
-        {"0xFF inside the image", reply_of(ff, 29), 1, false},
-        {"0xFF inside, cut short", reply_of(ff, 25), 1, false},
+        {"just 'A' 'P'", {'A', 'P'}, true, true},
+        {"cut before byte 29", reply_of(dflt, 28), true, true},
+        {"through byte 29", reply_of(dflt, 29), false, false},
+        {"cut inside the hop", reply_of(path, 36), true, true},
+        {"through the hop", reply_of(path, 37), false, false},
+        {"0xFF inside the image", reply_of(ff, 29), true, false},
+        {"0xFF inside, cut short", reply_of(ff, 25), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        config before;
-        before.cmsg.fill(0x11);
+        DeviceConfig before;
+        before.image.fill(0x11);
         Parsed p = parse(c.reply, before);
         EXPECT_EQ(p.failure, c.failure);
         EXPECT_EQ(config_reply_short(c.reply), c.short_);
         if (c.failure) {
-            EXPECT_EQ(p.c.cmsg, before.cmsg);
+            EXPECT_EQ(p.c.image, before.image);
         }
     }
 }
@@ -242,19 +222,19 @@ TEST(Framing, MessagesByName) {
     }
 }
 
-TEST(ReceiveAndParse, DefaultImageAndDerivedValues) {
-    config dflt;
+TEST(ParseConfigReply, DefaultImageAndDerivedValues) {
+    DeviceConfig dflt;
     load_default(dflt);
     Parsed p = parse(reply_of(dflt, 29));
-    EXPECT_EQ(p.failure, 0);
-    EXPECT_EQ(p.st.zuv_or_jex, 1);
-    EXPECT_EQ(p.st.ad25, 5);
-    EXPECT_EQ(p.st.num_hops, 0);
-    EXPECT_EQ(p.c.posit, 60);
-    EXPECT_EQ(p.c.cmsg[30], 0xFF);
+    EXPECT_FALSE(p.failure);
+    EXPECT_EQ(p.c.device_type(), DeviceType::kJex);
+    EXPECT_EQ(p.c.analog_channels(), 5);
+    EXPECT_EQ(p.c.hop_count(), 0);
+    EXPECT_EQ(p.c.position(), 60);
+    EXPECT_EQ(p.c.image[30], 0xFF);
 }
 
-TEST(ReceiveAndParse, SymbolTable) {
+TEST(ParseConfigReply, SymbolTable) {
     struct Case {
         byte table;
         int hl;
@@ -263,49 +243,50 @@ TEST(ReceiveAndParse, SymbolTable) {
                  {'a', 0, '/'}, {0xC8, 0, '/'},  {'!', 0, '/'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        config img;
+        DeviceConfig img;
         load_default(img);
-        img.cmsg[img::kSymtable] = c.table;
+        img.image[img::kSymtable] = c.table;
         Parsed p = parse(reply_of(img, 29));
-        EXPECT_EQ(p.st.symHL, c.hl);
-        EXPECT_EQ(p.c.symtable, c.after);
-        EXPECT_EQ(p.c.cmsg[img::kSymtable], c.table);  // the image keeps what came
+        EXPECT_EQ(static_cast<int>(p.c.symbol_table()), c.hl);
+        EXPECT_EQ(p.c.symbol_table_byte(), c.after);
+        EXPECT_EQ(p.c.image[img::kSymtable], c.table);  // the image keeps what came
     }
 }
 
-TEST(ReceiveAndParse, EightHopsOnEachType) {
+TEST(ParseConfigReply, EightHopsOnEachType) {
     for (bool jex : {false, true}) {
         SCOPED_TRACE(jex);
-        config img;
+        DeviceConfig img;
         load_default(img);
-        img.cmsg[img::kFlags] = jex ? 0x06 : 0x02;
-        img.cmsg[img::kFlags + 0] = jex ? 0x0E : 0x02;  // JEX with 2 channels
-        img.cmsg[30] = 'X';                             // no end marker inside the path
+        img.image[img::kFlags] = jex ? 0x06 : 0x02;
+        img.image[img::kFlags + 0] = jex ? 0x0E : 0x02;  // JEX with 2 channels
+        img.image[30] = 'X';                             // no end marker inside the path
         for (int k = 0; k <= 8; ++k)
-            img.cmsg[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
+            img.image[static_cast<std::size_t>(29 + 8 * k)] = k < 8 ? 1 : 0x55;
         Parsed p = parse(reply_of(img, 95));
-        EXPECT_EQ(p.st.num_hops, jex ? 7 : 8);
-        EXPECT_EQ(p.st.ad25, jex ? 2 : 5);
+        EXPECT_EQ(p.c.hop_count(), jex ? 7 : 8);
+        EXPECT_EQ(p.c.analog_channels(), jex ? 2 : 5);
         int last = jex ? 85 : 93;
-        EXPECT_EQ(p.c.cmsg[static_cast<std::size_t>(last)], 0);
-        EXPECT_EQ(p.c.cmsg[static_cast<std::size_t>(last + 1)], 0xFF);
+        EXPECT_EQ(p.c.image[static_cast<std::size_t>(last)], 0);
+        EXPECT_EQ(p.c.image[static_cast<std::size_t>(last + 1)], 0xFF);
     }
 }
 
-TEST(ReceiveAndParse, OversizeReplyKeepsTheFirst195) {
+TEST(ParseConfigReply, OversizeReplyKeepsTheFirst195) {
     Bytes reply = {'A', 'P'};
     for (int i = 0; i < 400; ++i) reply.push_back(static_cast<byte>(i % 200 + 1));
     TapeDriver d;
     d.receive_bytes(reply);
+    Reply r;
+    r.take(d);
     Parsed p;
-    receive_and_parse(d, &p.c, p.st, p.failure);
-    EXPECT_EQ(p.failure, 0);
+    EXPECT_TRUE(parse_config_reply(r.view(), p.c));
     EXPECT_EQ(d.ring.count(), 0);  // the rest is taken and dropped
-    EXPECT_EQ(p.c.cmsg[198], 195);
-    EXPECT_EQ(p.st.num_hops, 7);  // flag byte 7 says JEX; every continuation byte is set
+    EXPECT_EQ(p.c.image[198], 195);
+    EXPECT_EQ(p.c.hop_count(), 7);  // flag byte 7 says JEX; every continuation byte is set
 }
 
-TEST(Receive, TextReplies) {
+TEST(TextOfReply, TextReplies) {
     struct Case {
         const char* name;
         Bytes reply;
@@ -321,16 +302,20 @@ TEST(Receive, TextReplies) {
         d.receive_bytes(c.reply);
         std::array<char, kTextSize> buf;
         buf.fill('#');
-        receive(d, buf);
+        Reply r;
+        r.take(d);
+        text_of_reply(r.view(), buf);
         EXPECT_EQ(std::string(buf.data()), c.text);
     }
 }
 
-TEST(Receive, LongReplyStaysInsideTheBuffer) {
+TEST(TextOfReply, LongReplyStaysInsideTheBuffer) {
     TapeDriver d;
     d.receive_bytes(Bytes(500, 'z'));
     std::array<char, kTextSize> buf{};
-    receive(d, buf);
+    Reply r;
+    r.take(d);
+    text_of_reply(r.view(), buf);
     EXPECT_EQ(std::string(buf.data()), std::string(199, 'z'));
     EXPECT_EQ(d.ring.count(), 0);
 }

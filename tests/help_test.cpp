@@ -9,8 +9,12 @@
 namespace zuv {
 namespace {
 
+DeviceType type_of(int16 type) {
+    return type ? DeviceType::kJex : DeviceType::kZuv;
+}
+
 struct Expected {
-    int16 fn;
+    int16 command;
     int16 type;  // only TELE differs by type
     const char* header;
     const char* device;
@@ -66,7 +70,7 @@ int rows_of(const std::vector<std::string>& page) {
 TEST(HelpPages, HeadersDevicesAndLayout) {
     for (const auto& e : kPages) {
         SCOPED_TRACE(e.header);
-        const auto& page = help_page(e.fn, e.type);
+        const auto& page = help_page(e.command, type_of(e.type));
         ASSERT_GE(page.size(), 3u);
         EXPECT_EQ(strip_nl(page[0]), e.header);
         EXPECT_EQ(strip_nl(page[1]), e.device);
@@ -75,12 +79,12 @@ TEST(HelpPages, HeadersDevicesAndLayout) {
             SCOPED_TRACE(line);
             EXPECT_LE(line.size(), 75u);
             std::size_t indent = line.find_first_not_of(' ');
-            EXPECT_TRUE(indent == 4 || (indent == 7 && e.fn == 21) || (indent == 11 && e.fn == 12));
+            EXPECT_TRUE(indent == 4 || (indent == 7 && e.command == 21) || (indent == 11 && e.command == 12));
             EXPECT_EQ(line.find('\n'), std::string::npos);
         }
         // rows 5 onward, then an empty row and the prompt: VIA reaches row 25, others less
         int prompt_row = 5 + rows_of(page) + 2;
-        if (e.fn == 21) {
+        if (e.command == 21) {
             EXPECT_EQ(prompt_row, 25);
         } else {
             EXPECT_LT(prompt_row, 25);
@@ -89,20 +93,20 @@ TEST(HelpPages, HeadersDevicesAndLayout) {
 }
 
 TEST(HelpPages, EveryNumberButKestranHasAPage) {
-    for (int16 n = 1; n <= kCommandCount; ++n) EXPECT_EQ(help_page(n, 0).empty(), n == 4) << n;
-    EXPECT_TRUE(help_page(0, 0).empty());
-    EXPECT_TRUE(help_page(kCommandCount + 1, 0).empty());
+    for (int16 n = 1; n <= kCommandCount; ++n) EXPECT_EQ(help_page(n, type_of(0)).empty(), n == 4) << n;
+    EXPECT_TRUE(help_page(0, type_of(0)).empty());
+    EXPECT_TRUE(help_page(kCommandCount + 1, type_of(0)).empty());
 }
 
-std::string body_of(int16 fn, int16 type) {
+std::string body_of(int16 command, int16 type) {
     std::string all;
-    for (const auto& l : help_page(fn, type)) all += l + " ";
+    for (const auto& l : help_page(command, type_of(type))) all += l + " ";
     return all;
 }
 
 TEST(HelpPages, CarryTheirFacts) {
     struct Fact {
-        int16 fn, type;
+        int16 command, type;
         const char* text;
     } facts[] = {
         {1, 0, "Default:  n=0 (off)"},
@@ -129,7 +133,7 @@ TEST(HelpPages, CarryTheirFacts) {
     };
     for (const auto& f : facts) {
         SCOPED_TRACE(f.text);
-        EXPECT_NE(body_of(f.fn, f.type).find(f.text), std::string::npos);
+        EXPECT_NE(body_of(f.command, f.type).find(f.text), std::string::npos);
     }
 }
 
@@ -138,7 +142,7 @@ TEST(HelpText, ScreenLayout) {
     con.key('k');
     platform::ScreenModel m;
     con.before_key = [&] { m = con.screen(); };
-    help_text(con, 21, 0);
+    help_text(con, 21, type_of(0));
     EXPECT_EQ(m.row_text(1).substr(35, 12), "Context Help");
     EXPECT_EQ(m.row_text(5).substr(0, 3), "VIA");
     EXPECT_EQ(m.row_text(25).substr(0, 30), "Press any key to continue ... ");
@@ -147,7 +151,7 @@ TEST(HelpText, ScreenLayout) {
 
     testing_support::ScriptConsole empty;
     empty.key('k');
-    help_text(empty, 4, 0);  // KESTRAN: the title and the prompt only
+    help_text(empty, 4, type_of(0));  // KESTRAN: the title and the prompt only
     EXPECT_EQ(empty.screen().row_text(1).substr(35, 12), "Context Help");
     EXPECT_EQ(empty.screen().row_text(5).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(empty.screen().row_text(7).substr(0, 30), "Press any key to continue ... ");

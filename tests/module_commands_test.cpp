@@ -28,12 +28,12 @@ TEST(ExchangeCommands, DispShowsTheDeviceAndClearsMarks) {
     auto f = started();
     f->run("B 30");
     f->run("BT hi");
-    ASSERT_EQ(f->s.st.changed[1], 1);
+    ASSERT_EQ(f->s.st.unsaved_items[1], 1);
     f->run("DISP");
-    EXPECT_EQ(f->s.st.hardware.beacon, 0);  // the device's value
-    EXPECT_EQ(f->s.st.cflag, 0);
-    EXPECT_EQ(f->s.st.bflag, 0);
-    for (auto m : f->s.st.changed) EXPECT_EQ(m, 0);
+    EXPECT_EQ(f->s.st.device.beacon(), 0);  // the device's value
+    EXPECT_EQ(f->s.st.image_unsaved, 0);
+    EXPECT_EQ(f->s.st.beacon_text_unsaved, 0);
+    for (auto m : f->s.st.unsaved_items) EXPECT_EQ(m, 0);
     EXPECT_EQ(f->com1.frames.front().name, "attention message");
     EXPECT_FALSE(f->s.st.unsaved());
 }
@@ -54,11 +54,11 @@ TEST(ExchangeCommands, FailedReadKeepsValuesAndMarks) {
         f.run("MYC n0abc");
         ConfigState before = f.s.st;
         f.run(line);
-        EXPECT_EQ(f.s.link.comm_failure, 1);
-        EXPECT_EQ(f.s.st.hardware.cmsg, before.hardware.cmsg);
-        EXPECT_EQ(f.s.st.hardware.beacon, 30);
-        EXPECT_EQ(f.s.st.changed, before.changed);
-        EXPECT_EQ(f.s.st.cflag, 1);
+        EXPECT_EQ(f.s.link.read_failed, 1);
+        EXPECT_EQ(f.s.st.device.image, before.device.image);
+        EXPECT_EQ(f.s.st.device.beacon(), 30);
+        EXPECT_EQ(f.s.st.unsaved_items, before.unsaved_items);
+        EXPECT_EQ(f.s.st.image_unsaved, 1);
         EXPECT_TRUE(f.s.st.unsaved());
         // the screen drawn next shows the failure, and the edits still as unsaved
         f.con.line("BLINK");
@@ -107,21 +107,21 @@ class AlteringPort : public Driver {
   public:
     AlteringPort(Driver& device, byte type, std::size_t pos, byte flip)
         : device_(device), type_(type), pos_(pos), flip_(flip) {}
-    void AsynchInit(byte settings) override { device_.AsynchInit(settings); }
-    void AsynchStop() override { device_.AsynchStop(); }
-    void AsynchOut(byte b) override { frame_.push_back(b); }
-    int16 AsynchInStat() override { return device_.AsynchInStat(); }
-    byte AsynchIn() override { return device_.AsynchIn(); }
-    void EmptyBuffer() override { device_.EmptyBuffer(); }
-    void AsynchDrain() override {
+    void open(const platform::LineSettings& line) override { device_.open(line); }
+    void close() override { device_.close(); }
+    void write(byte b) override { frame_.push_back(b); }
+    int16 available() override { return device_.available(); }
+    byte read() override { return device_.read(); }
+    void discard_input() override { device_.discard_input(); }
+    void drain() override {
         if (frame_.size() > pos_ + 3 && frame_[1] == type_) {
             frame_[pos_] ^= flip_;
             std::size_t sum = frame_.size() - 3;
             frame_[sum] = checksum(std::span<const byte>(frame_).subspan(1, sum - 1));
         }
-        for (byte b : frame_) device_.AsynchOut(b);
+        for (byte b : frame_) device_.write(b);
         frame_.clear();
-        device_.AsynchDrain();
+        device_.drain();
     }
 
   private:
@@ -160,17 +160,17 @@ TEST(PermConfirmation, DeviceHoldingAnotherValueIsNamed) {
         byte flip;
         const char* differs;  // nullptr: confirmed
     } cases[] = {
-        {{"MYC n0abc-9"}, msg::kImage, 28, 0x02, "MYC"},
-        {{"VIA wide1-1,wide2-2"}, msg::kImage, 44, 0x01, "VIA"},
-        {{"PTT 1"}, msg::kImage, img::kFlags, kFlagPttLow, "PTT"},
-        {{"STR gpgga"}, msg::kImage, 17, 0x20, "STR"},
-        {{"B 30", "BT hello"}, msg::kBeaconText, 2, 0x20, "BT"},
-        {{"B 30", "BT hello"}, msg::kImage, img::kBeacon, 0x01, "B"},
-        {{"TXD 30", "PER 9"}, msg::kImage, img::kPer, 0x01, "PER"},
-        {{"CW 3", "TXD 30"}, msg::kImage, img::kMorse, 0x04, "CW"},
+        {{"MYC n0abc-9"}, message_type::kImage, 28, 0x02, "MYC"},
+        {{"VIA wide1-1,wide2-2"}, message_type::kImage, 44, 0x01, "VIA"},
+        {{"PTT 1"}, message_type::kImage, img::kFlags, kFlagPttLow, "PTT"},
+        {{"STR gpgga"}, message_type::kImage, 17, 0x20, "STR"},
+        {{"B 30", "BT hello"}, message_type::kBeaconText, 2, 0x20, "BT"},
+        {{"B 30", "BT hello"}, message_type::kImage, img::kBeacon, 0x01, "B"},
+        {{"TXD 30", "PER 9"}, message_type::kImage, img::kPer, 0x01, "PER"},
+        {{"CW 3", "TXD 30"}, message_type::kImage, img::kMorse, 0x04, "CW"},
         // bytes no command sets may change on the device
-        {{"TXD 30"}, msg::kImage, 13, 0x01, nullptr},
-        {{"TXD 30"}, msg::kImage, img::kFlags, 0x80, nullptr},
+        {{"TXD 30"}, message_type::kImage, 13, 0x01, nullptr},
+        {{"TXD 30"}, message_type::kImage, img::kFlags, 0x80, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edits.front() + " / " + std::to_string(c.pos));
@@ -180,11 +180,11 @@ TEST(PermConfirmation, DeviceHoldingAnotherValueIsNamed) {
         f.con.key('k');
         f.run("PERM");
         EXPECT_EQ(f.eeprom().image.size(),
-                  static_cast<std::size_t>(img::end_marker(before.num_hops) + 1));
+                  static_cast<std::size_t>(img::end_marker(before.device.hop_count()) + 1));
         if (!c.differs) {
             EXPECT_EQ(f.con.keys_left(), 1u);
             EXPECT_FALSE(f.s.st.unsaved());
-            EXPECT_EQ(f.s.st.changed, decltype(before.changed){});
+            EXPECT_EQ(f.s.st.unsaved_items, decltype(before.unsaved_items){});
             continue;
         }
         std::string want = "Write not confirmed: the device holds other values for " +
@@ -192,13 +192,13 @@ TEST(PermConfirmation, DeviceHoldingAnotherValueIsNamed) {
         EXPECT_NE(shown(f.con).find(want), std::string::npos) << shown(f.con);
         EXPECT_NE(shown(f.con).find("Press any key to continue ... "), std::string::npos);
         EXPECT_EQ(f.con.keys_left(), 0u);
-        EXPECT_EQ(f.s.st.hardware.cmsg, before.hardware.cmsg);
-        EXPECT_EQ(f.s.st.hardware.btext, before.hardware.btext);
-        EXPECT_EQ(f.s.st.changed, before.changed);
-        EXPECT_EQ(f.s.st.cflag, before.cflag);
-        EXPECT_EQ(f.s.st.bflag, before.bflag);
+        EXPECT_EQ(f.s.st.device.image, before.device.image);
+        EXPECT_EQ(f.s.st.device.beacon_text, before.device.beacon_text);
+        EXPECT_EQ(f.s.st.unsaved_items, before.unsaved_items);
+        EXPECT_EQ(f.s.st.image_unsaved, before.image_unsaved);
+        EXPECT_EQ(f.s.st.beacon_text_unsaved, before.beacon_text_unsaved);
         EXPECT_TRUE(f.s.st.unsaved());
-        EXPECT_EQ(f.s.link.comm_failure, 0);
+        EXPECT_EQ(f.s.link.read_failed, 0);
     }
 }
 
@@ -222,9 +222,9 @@ TEST(PermConfirmation, NoAnswerKeepsTheEdits) {
         f.run("PERM");
         EXPECT_NE(shown(f.con).find(c.said), std::string::npos) << shown(f.con);
         EXPECT_EQ(f.con.keys_left(), 0u);
-        EXPECT_EQ(f.s.st.changed, before.changed);
-        EXPECT_EQ(f.s.st.cflag, 1);
-        EXPECT_EQ(f.s.st.bflag, 1);
+        EXPECT_EQ(f.s.st.unsaved_items, before.unsaved_items);
+        EXPECT_EQ(f.s.st.image_unsaved, 1);
+        EXPECT_EQ(f.s.st.beacon_text_unsaved, 1);
         f.con.line("BLINK");
     }
 }
@@ -264,11 +264,11 @@ TEST(ExchangeCommands, InitAndKestranFramesThenReadBack) {
         EXPECT_EQ(f->com1.frames[0].bytes, c.frame);
         EXPECT_EQ(f->com1.frames[1].name, "read request");
         EXPECT_EQ(f->com1.frames[1].start_us - f->com1.frames[0].end_us, 201000);
-        EXPECT_EQ(f->s.st.changed[1], 0);
+        EXPECT_EQ(f->s.st.unsaved_items[1], 0);
     }
     auto f = started();
     f->run("INIT");
-    EXPECT_EQ(f->s.st.zuv_or_jex, 1);  // the device now holds the JEX defaults
+    EXPECT_EQ(f->s.st.type, DeviceType::kJex);  // the device now holds the JEX defaults
 }
 
 TEST(ExchangeCommands, ResetSendsItsFrameAndKeepsMarks) {
@@ -279,8 +279,8 @@ TEST(ExchangeCommands, ResetSendsItsFrameAndKeepsMarks) {
     EXPECT_EQ(last_frame(*f),
               (std::vector<byte>{0xFF, 0x00, 0x52, 0x45, 0x53, 0x45, 0x54, 0x7D, 0x2A, 0x2A}));
     EXPECT_EQ(f->con.now_us - before, 10 * 2083 + 100000);
-    EXPECT_EQ(f->s.st.changed[1], 1);
-    EXPECT_EQ(f->s.st.cflag, 1);
+    EXPECT_EQ(f->s.st.unsaved_items[1], 1);
+    EXPECT_EQ(f->s.st.image_unsaved, 1);
     EXPECT_FALSE(f->com1.device()->command_mode());
 }
 
@@ -345,7 +345,7 @@ TEST(ProgramCommands, ComChoosesThePort) {
     EXPECT_EQ(f.s.comport, 2);
     EXPECT_TRUE(f.com2.is_open());
     EXPECT_FALSE(f.com1.is_open());
-    EXPECT_EQ(f.s.st.zuv_or_jex, 1);
+    EXPECT_EQ(f.s.st.type, DeviceType::kJex);
     f.run("COM 9");
     EXPECT_EQ(f.s.comport, 1);
     EXPECT_TRUE(f.com1.is_open());
@@ -407,7 +407,7 @@ TEST(QuitCommand, Answers) {
             EXPECT_EQ(f->com1.frames.size(), 5u);
         }
         if (c.status == -1) {
-            EXPECT_EQ(f->s.st.changed[1], 1);
+            EXPECT_EQ(f->s.st.unsaved_items[1], 1);
             EXPECT_TRUE(f->com1.is_open());
         }
     }
@@ -415,7 +415,7 @@ TEST(QuitCommand, Answers) {
 
 // A download that the device does not confirm does not end the program.
 TEST(QuitCommand, UnconfirmedDownloadGoesBackToThePrompt) {
-    AlteringDevice f(msg::kImage, 28, 0x02);
+    AlteringDevice f(message_type::kImage, 28, 0x02);
     f.run("MYC n0abc-9");
     f.con.line("Q");
     f.con.line("y");
@@ -426,7 +426,7 @@ TEST(QuitCommand, UnconfirmedDownloadGoesBackToThePrompt) {
         << shown(f.con);
     EXPECT_EQ(f.con.keys_left(), 0u);
     EXPECT_TRUE(f.device.is_open());
-    EXPECT_EQ(f.s.st.changed[11], 1);
+    EXPECT_EQ(f.s.st.unsaved_items[11], 1);
     EXPECT_TRUE(f.s.st.unsaved());
     // Q asks again
     f.con.line("Q");
@@ -450,8 +450,8 @@ TEST(QuitCommand, EndOfInputAtTheQuestionWritesNothing) {
 
 TEST(QuitCommand, TextEditsCountOnlyWhileTheirIntervalIsSet) {
     auto f = started();
-    f->s.st.bflag = 1;  // beacon 0: the text would not be written
-    f->s.st.mflag = 1;  // morse 0
+    f->s.st.beacon_text_unsaved = 1;  // beacon 0: the text would not be written
+    f->s.st.cw_id_text_unsaved = 1;  // morse 0
     EXPECT_EQ(quit(*f, "Q"), 1);
     EXPECT_TRUE(f->com1.frames.empty());
 }

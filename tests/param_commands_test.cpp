@@ -27,92 +27,75 @@ struct Case {
 
 std::string call_at(const ConfigState& st, int k) {
     return std::string(
-        reinterpret_cast<const char*>(&st.hardware.cmsg[static_cast<std::size_t>(img::entry(k))]),
+        reinterpret_cast<const char*>(&st.device.image[static_cast<std::size_t>(img::entry(k))]),
         6);
 }
 int ssid_at(const ConfigState& st, int k) {
-    return st.hardware.cmsg[static_cast<std::size_t>(img::entry(k) + 6)];
+    return st.device.image[static_cast<std::size_t>(img::entry(k) + 6)];
 }
 int at(const ConfigState& st, int pos) {
-    return st.hardware.cmsg[static_cast<std::size_t>(pos)];
+    return st.device.image[static_cast<std::size_t>(pos)];
 }
 std::string filter(const ConfigState& st) {
-    return std::string(reinterpret_cast<const char*>(&st.hardware.cmsg[img::kFilter]), 5);
+    return std::string(reinterpret_cast<const char*>(&st.device.image[img::kFilter]), 5);
 }
 
 // Every int member equals its image byte.
-void expect_mirrors(const ConfigState& st) {
-    const config& h = st.hardware;
-    EXPECT_EQ(h.auto1, at(st, 4));
-    EXPECT_EQ(h.quiet1, at(st, 5));
-    EXPECT_EQ(h.txsync, at(st, 6));
-    EXPECT_EQ(h.dtime0, at(st, 7));
-    EXPECT_EQ(h.flag1, at(st, 8));
-    EXPECT_EQ(h.beacon, at(st, 9));
-    EXPECT_EQ(h.morse, at(st, 10));
-    EXPECT_EQ(h.tele, at(st, 11));
-    EXPECT_EQ(h.posit, at(st, 12));
-    EXPECT_EQ(h.txdp, at(st, 14));
-    EXPECT_EQ(static_cast<byte>(h.symbol), at(st, 20));
-    EXPECT_EQ(static_cast<byte>(h.symtable), at(st, 21));
-}
-
 void run_cases(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = SessionFixture::offline(c.jex);
         for (const auto& l : c.lines) f->run(l);
         c.check(f->s.st);
-        expect_mirrors(f->s.st);
     }
 }
 
-// The value and whether command number `mark` was marked with cflag.
-auto value_is(int16 config::*member, int pos, int value, int mark) {
+// The value and whether command number `mark` was marked with image_unsaved.
+auto value_is(int (DeviceConfig::*accessor)() const, int pos, int value, int mark) {
     return [=](const ConfigState& st) {
-        EXPECT_EQ(st.hardware.*member, value);
+        EXPECT_EQ((st.device.*accessor)(), value);
         EXPECT_EQ(at(st, pos), value);
-        EXPECT_EQ(st.cflag, 1);
-        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1);
+        EXPECT_EQ(st.image_unsaved, 1);
+        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(mark)], 1);
     };
 }
 
 auto untouched(int mark) {
     return [=](const ConfigState& st) {
-        EXPECT_EQ(st.cflag, 0);
-        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 0);
+        EXPECT_EQ(st.image_unsaved, 0);
+        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(mark)], 0);
     };
 }
 
 TEST(TimingCommands, ValuesClampsAndDefaults) {
     run_cases({
-        {"B 300", true, {"B 300"}, value_is(&config::beacon, 9, 254, 1)},
-        {"B -5", true, {"B -5"}, value_is(&config::beacon, 9, 0, 1)},
-        {"B alone", true, {"B 7", "B"}, value_is(&config::beacon, 9, 0, 1)},
-        {"B x keeps the value, marks", false, {"B 7", "B x"}, value_is(&config::beacon, 9, 7, 1)},
-        {"B 99999 saturates", true, {"B 99999"}, value_is(&config::beacon, 9, 254, 1)},
-        {"B -99999", true, {"B 3", "B -99999"}, value_is(&config::beacon, 9, 0, 1)},
-        {"b,30 lower case and comma", true, {"b,30"}, value_is(&config::beacon, 9, 30, 1)},
-        {"PER 0", true, {"PER 0"}, value_is(&config::dtime0, 7, 1, 13)},
-        {"PER alone", true, {"PER 9", "PER"}, value_is(&config::dtime0, 7, 1, 13)},
-        {"POS 0 on ZUV", false, {"POS 0"}, value_is(&config::posit, 12, 0, 15)},
-        {"POS 0 on JEX", true, {"POS 0"}, value_is(&config::posit, 12, 1, 15)},
-        {"POS alone", false, {"POS 5", "POS"}, value_is(&config::posit, 12, 60, 15)},
-        {"CW on ZUV", false, {"CW 5"}, value_is(&config::morse, 10, 5, 5)},
-        {"AUTO on JEX", true, {"AUTO"}, value_is(&config::auto1, 4, 4, 22)},
-        {"QUIET on JEX", true, {"QUIET 300"}, value_is(&config::quiet1, 5, 254, 24)},
-        {"TXD 21", true, {"TXD 21"}, value_is(&config::txsync, 6, 32, 20)},
-        {"TXD 10", true, {"TXD 10"}, value_is(&config::txsync, 6, 15, 20)},
-        {"TXD 1", true, {"TXD 1"}, value_is(&config::txsync, 6, 2, 20)},
-        {"TXD 169", true, {"TXD 169"}, value_is(&config::txsync, 6, 254, 20)},
-        {"TXD 170", true, {"TXD 170"}, value_is(&config::txsync, 6, 254, 20)},
-        {"TXD 30000", true, {"TXD 30000"}, value_is(&config::txsync, 6, 254, 20)},
-        {"TXD 99999", true, {"TXD 99999"}, value_is(&config::txsync, 6, 254, 20)},
-        {"TXD -3", true, {"TXD -3"}, value_is(&config::txsync, 6, 0, 20)},
-        {"TXD alone", true, {"TXD 5", "TXD"}, value_is(&config::txsync, 6, 32, 20)},
-        {"TXD x keeps", true, {"TXD 5", "TXD x"}, value_is(&config::txsync, 6, 8, 20)},
-        {"TXDP 100 on JEX", true, {"TXDP 100"}, value_is(&config::txdp, 14, 150, 3)},
-        {"TXDP alone", true, {"TXDP 1", "TXDP"}, value_is(&config::txdp, 14, 15, 3)},
+        {"B 300", true, {"B 300"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
+        {"B -5", true, {"B -5"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
+        {"B alone", true, {"B 7", "B"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
+        {"B x keeps the value, marks", false, {"B 7", "B x"}, value_is(&DeviceConfig::beacon, 9, 7, 1)},
+        {"B 99999 saturates", true, {"B 99999"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
+        {"B -99999", true, {"B 3", "B -99999"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
+        {"b,30 lower case and comma", true, {"b,30"}, value_is(&DeviceConfig::beacon, 9, 30, 1)},
+        {"PER 0", true, {"PER 0"}, value_is(&DeviceConfig::period, 7, 1, 13)},
+        {"PER alone", true, {"PER 9", "PER"}, value_is(&DeviceConfig::period, 7, 1, 13)},
+        {"POS 0 on ZUV", false, {"POS 0"}, value_is(&DeviceConfig::position, 12, 0, 15)},
+        {"POS 0 on JEX", true, {"POS 0"}, value_is(&DeviceConfig::position, 12, 1, 15)},
+        {"POS alone", false, {"POS 5", "POS"}, value_is(&DeviceConfig::position, 12, 60, 15)},
+        {"CW on ZUV", false, {"CW 5"}, value_is(&DeviceConfig::cw_id, 10, 5, 5)},
+        {"AUTO on JEX", true, {"AUTO"}, value_is(&DeviceConfig::auto_interval, 4, 4, 22)},
+        {"QUIET on JEX", true, {"QUIET 300"}, value_is(&DeviceConfig::quiet_time, 5, 254, 24)},
+        {"TXD 21", true, {"TXD 21"}, value_is(&DeviceConfig::tx_delay, 6, 32, 20)},
+        {"TXD 10", true, {"TXD 10"}, value_is(&DeviceConfig::tx_delay, 6, 15, 20)},
+        {"TXD 1", true, {"TXD 1"}, value_is(&DeviceConfig::tx_delay, 6, 2, 20)},
+        {"TXD 169", true, {"TXD 169"}, value_is(&DeviceConfig::tx_delay, 6, 254, 20)},
+        {"TXD 170", true, {"TXD 170"}, value_is(&DeviceConfig::tx_delay, 6, 254, 20)},
+        {"TXD 30000", true, {"TXD 30000"}, value_is(&DeviceConfig::tx_delay, 6, 254, 20)},
+        {"TXD 99999", true, {"TXD 99999"}, value_is(&DeviceConfig::tx_delay, 6, 254, 20)},
+        {"TXD -3", true, {"TXD -3"}, value_is(&DeviceConfig::tx_delay, 6, 0, 20)},
+        {"TXD alone", true, {"TXD 5", "TXD"}, value_is(&DeviceConfig::tx_delay, 6, 32, 20)},
+        {"TXD x keeps", true, {"TXD 5", "TXD x"}, value_is(&DeviceConfig::tx_delay, 6, 8, 20)},
+        {"TXDP 100 on JEX", true, {"TXDP 100"}, value_is(&DeviceConfig::ptt_release_delay, 14, 150, 3)},
+        {"TXDP alone", true, {"TXDP 1", "TXDP"}, value_is(&DeviceConfig::ptt_release_delay, 14, 15, 3)},
     });
 }
 
@@ -128,22 +111,22 @@ TEST(TimingCommands, IgnoredOnTheOtherDeviceType) {
 }
 
 TEST(TimingCommands, TelemetryAndChannels) {
-    auto tele = [](int value, bool two, int ad25) {
+    auto tele = [](int value, bool two, int channels) {
         return [=](const ConfigState& st) {
-            EXPECT_EQ(st.hardware.tele, value);
+            EXPECT_EQ(st.device.telemetry(), value);
             EXPECT_EQ(at(st, 11), value);
-            EXPECT_EQ((st.hardware.flag1 & kFlagTwoChannels) != 0, two);
-            EXPECT_EQ(st.ad25, ad25);
-            EXPECT_TRUE(st.hardware.flag1 & kFlagPttLow);  // other bits kept
-            EXPECT_EQ(st.changed[19], 1);
+            EXPECT_EQ((st.device.flags() & kFlagTwoChannels) != 0, two);
+            EXPECT_EQ(st.device.analog_channels(), channels);
+            EXPECT_TRUE(st.device.flags() & kFlagPttLow);  // other bits kept
+            EXPECT_EQ(st.unsaved_items[19], 1);
         };
     };
     run_cases({
         {"TELE alone on ZUV", false, {"TELE"}, tele(60, false, 5)},
         {"TELE alone on JEX", true, {"TELE 20 2", "TELE"}, tele(10, false, 5)},
         {"TELE 20 2 on JEX", true, {"TELE 20 2"}, tele(20, true, 2)},
-        {"TELE 20 3 on JEX", true, {"TELE 20 3"}, tele(20, true, 3)},
-        {"TELE 20 4 on JEX", true, {"TELE 20 4"}, tele(20, false, 4)},
+        {"TELE 20 3 on JEX", true, {"TELE 20 3"}, tele(20, true, 2)},
+        {"TELE 20 4 on JEX", true, {"TELE 20 4"}, tele(20, false, 5)},
         {"TELE 10,2 with a comma", true, {"TELE 10,2"}, tele(10, true, 2)},
         {"TELE 30 keeps channels", true, {"TELE 20 2", "TELE 30"}, tele(30, true, 2)},
         {"TELE 20 2 on ZUV", false, {"TELE 20 2"}, tele(20, false, 5)},
@@ -153,9 +136,9 @@ TEST(TimingCommands, TelemetryAndChannels) {
 TEST(TimingCommands, PttPolarity) {
     auto ptt_low = [](bool low) {
         return [=](const ConfigState& st) {
-            EXPECT_EQ((st.hardware.flag1 & kFlagPttLow) != 0, low);
-            EXPECT_TRUE(st.hardware.flag1 & kFlagJex);  // the device-type bit stays
-            EXPECT_EQ(st.changed[16], 1);
+            EXPECT_EQ((st.device.flags() & kFlagPttLow) != 0, low);
+            EXPECT_TRUE(st.device.flags() & kFlagJex);  // the device-type bit stays
+            EXPECT_EQ(st.unsaved_items[16], 1);
         };
     };
     run_cases({
@@ -173,8 +156,8 @@ TEST(FieldCommands, OwnCallSign) {
         return [=](const ConfigState& st) {
             EXPECT_EQ(call_at(st, 0), call);
             EXPECT_EQ(ssid_at(st, 0), ssid);
-            EXPECT_EQ(st.changed[11], 1);
-            EXPECT_EQ(st.cflag, 1);
+            EXPECT_EQ(st.unsaved_items[11], 1);
+            EXPECT_EQ(st.image_unsaved, 1);
         };
     };
     run_cases({
@@ -205,8 +188,8 @@ TEST(FieldCommands, Path) {
              EXPECT_EQ(at(st, 37), 1);
              EXPECT_EQ(at(st, 45), 0);
              EXPECT_EQ(at(st, 46), 0xFF);
-             EXPECT_EQ(st.num_hops, 2);
-             EXPECT_EQ(st.changed[21], 1);
+             EXPECT_EQ(st.device.hop_count(), 2);
+             EXPECT_EQ(st.unsaved_items[21], 1);
          }},
         {"VIA wide",
          false,
@@ -228,13 +211,13 @@ TEST(FieldCommands, Path) {
              EXPECT_EQ(at(st, 53), 1);
              EXPECT_EQ(at(st, 61), 0);
              EXPECT_EQ(at(st, 62), 0xFF);
-             EXPECT_EQ(st.num_hops, 4);
+             EXPECT_EQ(st.device.hop_count(), 4);
          }},
         {"nine hops on ZUV",
          false,
          {"VIA a b c d e f g h i"},
          [](const ConfigState& st) {
-             EXPECT_EQ(st.num_hops, 8);
+             EXPECT_EQ(st.device.hop_count(), 8);
              EXPECT_EQ(at(st, 93), 0);
              EXPECT_EQ(at(st, 94), 0xFF);
              EXPECT_EQ(call_at(st, 8), "H     ");
@@ -243,7 +226,7 @@ TEST(FieldCommands, Path) {
          true,
          {"VIA a b c d e f g h"},
          [](const ConfigState& st) {
-             EXPECT_EQ(st.num_hops, 7);
+             EXPECT_EQ(st.device.hop_count(), 7);
              EXPECT_EQ(at(st, 85), 0);
              EXPECT_EQ(at(st, 86), 0xFF);
          }},
@@ -251,7 +234,7 @@ TEST(FieldCommands, Path) {
          false,
          {"VIA 1 -2 a"},
          [](const ConfigState& st) {
-             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(st.device.hop_count(), 2);
              EXPECT_EQ(call_at(st, 1), "1     ");
              EXPECT_EQ(call_at(st, 2), "A     ");
          }},
@@ -263,7 +246,7 @@ TEST(FieldCommands, Path) {
              EXPECT_EQ(call_at(st, 1), "X     ");
              EXPECT_EQ(at(st, 37), 0);
              EXPECT_EQ(at(st, 38), 0xFF);
-             EXPECT_EQ(st.num_hops, 1);
+             EXPECT_EQ(st.device.hop_count(), 1);
          }},
         {"VIA alone clears",
          false,
@@ -271,23 +254,23 @@ TEST(FieldCommands, Path) {
          [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 0);
              EXPECT_EQ(at(st, 30), 0xFF);
-             EXPECT_EQ(st.num_hops, 0);
+             EXPECT_EQ(st.device.hop_count(), 0);
          }},
         {"VIA with no hop keeps the path",
          false,
          {"VIA a b", "VIA -1 ,"},
          [](const ConfigState& st) {
-             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(st.device.hop_count(), 2);
              EXPECT_EQ(at(st, 29), 1);
              EXPECT_EQ(at(st, 46), 0xFF);
-             EXPECT_EQ(st.changed[21], 1);
+             EXPECT_EQ(st.unsaved_items[21], 1);
          }},
         {"MYC leaves the path",
          false,
          {"VIA a b", "MYC k1"},
          [](const ConfigState& st) {
              EXPECT_EQ(at(st, 29), 1);
-             EXPECT_EQ(st.num_hops, 2);
+             EXPECT_EQ(st.device.hop_count(), 2);
          }},
     });
 }
@@ -295,16 +278,16 @@ TEST(FieldCommands, Path) {
 TEST(FieldCommands, SymbolAndFilter) {
     auto sym = [](char symbol, char table, int hl) {
         return [=](const ConfigState& st) {
-            EXPECT_EQ(st.hardware.symbol, symbol);
-            EXPECT_EQ(st.hardware.symtable, table);
-            EXPECT_EQ(st.symHL, hl);
-            EXPECT_EQ(st.changed[12], 1);
+            EXPECT_EQ(st.device.symbol(), symbol);
+            EXPECT_EQ(st.device.symbol_table_byte(), table);
+            EXPECT_EQ(static_cast<int>(st.device.symbol_table()), hl);
+            EXPECT_EQ(st.unsaved_items[12], 1);
         };
     };
     auto str = [](const char* f) {
         return [=](const ConfigState& st) {
             EXPECT_EQ(filter(st), f);
-            EXPECT_EQ(st.changed[27], 1);
+            EXPECT_EQ(st.unsaved_items[27], 1);
         };
     };
     run_cases({
@@ -328,7 +311,7 @@ TEST(FieldCommands, SymbolAndFilter) {
 // whatever the table character.
 TEST(FieldCommands, SymbolShownIsWhatTheNextReadGives) {
     auto symbol_row = [](SessionFixture& f) {
-        display_config(f.con, ScreenInputs{f.s.st, 1, 0, 0}, &f.s.st.hardware);
+        display_config(f.con, ScreenInputs{f.s.st, 1, 0, 0}, &f.s.st.device);
         for (int r = 1; r <= 25; ++r) {
             std::string text = f.con.screen().row_text(r);
             if (text.find("MYSymbol") != std::string::npos) return text;
@@ -345,10 +328,8 @@ TEST(FieldCommands, SymbolShownIsWhatTheNextReadGives) {
         ASSERT_NE(edited.find("MYSymbol"), std::string::npos);
         ConfigState& st = f->s.st;
         std::vector<byte> reply = {'A', 'P'};
-        for (int i = 4; i < img::end_marker(st.num_hops); ++i) reply.push_back(at(st, i));
-        int16 failure = 1;
-        parse_config_reply(reply, &st.hardware, st, failure);
-        ASSERT_EQ(failure, 0);
+        for (int i = 4; i < img::end_marker(st.device.hop_count()); ++i) reply.push_back(at(st, i));
+        ASSERT_TRUE(parse_config_reply(reply, st.device));
         EXPECT_EQ(symbol_row(*f), edited);
     }
 }
@@ -357,7 +338,7 @@ TEST(TextCommands, BeaconText) {
     struct TextCase {
         const char* name;
         std::vector<std::string> lines;
-        std::string btext;
+        std::string beacon_text;
         bool marked;
         const char* message;  // shown before the key wait, or nullptr
     } cases[] = {
@@ -385,10 +366,10 @@ TEST(TextCommands, BeaconText) {
         f->con.key_ahead('z');  // typed early: must not answer the message
         f->con.key('k');
         f->run(c.lines.back());
-        EXPECT_EQ(std::string(f->s.st.hardware.btext.data()), c.btext);
-        EXPECT_EQ(f->s.st.bflag, c.marked);
-        EXPECT_EQ(f->s.st.changed[2], c.marked);
-        EXPECT_EQ(f->s.st.cflag, 0);
+        EXPECT_EQ(std::string(f->s.st.device.beacon_text.data()), c.beacon_text);
+        EXPECT_EQ(f->s.st.beacon_text_unsaved, c.marked);
+        EXPECT_EQ(f->s.st.unsaved_items[2], c.marked);
+        EXPECT_EQ(f->s.st.image_unsaved, 0);
         if (c.message) {
             std::string shown = f->con.screen().row_text(f->con.screen().row() - 1);
             EXPECT_EQ(shown.substr(0, std::strlen(c.message)), c.message);
@@ -401,7 +382,7 @@ TEST(TextCommands, CwIdTextAndItsFilter) {
     struct TextCase {
         const char* name;
         std::string line;
-        std::string mtext;
+        std::string cw_id_text;
         bool notice;
     } cases[] = {
         {"CWI de n0abc", "CWI de n0abc", "DE N0ABC", false},
@@ -415,9 +396,9 @@ TEST(TextCommands, CwIdTextAndItsFilter) {
         f->run("CW 3");
         f->con.key('k');
         f->run(c.line);
-        EXPECT_EQ(std::string(f->s.st.hardware.mtext.data()), c.mtext);
-        EXPECT_EQ(f->s.st.mflag, 1);
-        EXPECT_EQ(f->s.st.changed[6], 1);
+        EXPECT_EQ(std::string(f->s.st.device.cw_id_text.data()), c.cw_id_text);
+        EXPECT_EQ(f->s.st.cw_id_text_unsaved, 1);
+        EXPECT_EQ(f->s.st.unsaved_items[6], 1);
         EXPECT_EQ(f->con.keys_read, c.notice ? 1 : 0);
         if (c.notice) {
             const auto& m = f->con.screen();
@@ -425,7 +406,7 @@ TEST(TextCommands, CwIdTextAndItsFilter) {
             for (int r = 1; r <= 25; ++r) all += m.row_text(r);
             EXPECT_NE(all.find("   CW ID string is limited to characters with ASCII values"),
                       std::string::npos);
-            EXPECT_NE(all.find("       \"" + c.mtext + "\""), std::string::npos);
+            EXPECT_NE(all.find("       \"" + c.cw_id_text + "\""), std::string::npos);
         }
     }
 }
@@ -434,8 +415,8 @@ TEST(TextCommands, CwIdNeedsItsInterval) {
     auto f = SessionFixture::offline(false);
     f->con.key('k');
     f->run("CWI abc");
-    EXPECT_EQ(f->s.st.mflag, 0);
-    EXPECT_EQ(f->s.st.changed[6], 0);
+    EXPECT_EQ(f->s.st.cw_id_text_unsaved, 0);
+    EXPECT_EQ(f->s.st.unsaved_items[6], 0);
     EXPECT_EQ(f->con.keys_read, 1);
 }
 
@@ -444,8 +425,8 @@ TEST(TextCommands, OutcomesWithoutAConsole) {
     using What = EditOutcome::What;
     struct OutcomeCase {
         const char* line;
-        void (*command)(Edit);
-        int16 fn;
+        void (*edit)(Edit);
+        int16 command;
         int16 interval;  // the beacon interval for BT, the CW ID interval for CWI
         What what;
         std::string text;
@@ -461,21 +442,21 @@ TEST(TextCommands, OutcomesWithoutAConsole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ConfigState st;
-        load_default(st.hardware);
-        st.zuv_or_jex = 0;
-        st.hardware.beacon = c.interval;
-        st.hardware.morse = c.interval;
+        load_default(st.device);
+        st.type = DeviceType::kZuv;
+        st.device.set_beacon(c.interval);
+        st.device.set_cw_id(c.interval);
         CommandLine line;
-        std::strcpy(line.msg.data(), c.line);
-        line.msg1 = line.msg;
+        std::strcpy(line.cut.data(), c.line);
+        line.typed = line.cut;
         tokenize(line);
-        line.fn = c.fn;
+        line.command = c.command;
         EditOutcome outcome;
-        c.command(Edit{st, line, outcome});
+        c.edit(Edit{st, line, outcome});
         EXPECT_EQ(outcome.what, c.what);
         EXPECT_EQ(outcome.text, c.text);
         bool refused = c.what != What::kNothing && c.what != What::kMorseReplaced;
-        EXPECT_EQ(st.changed[static_cast<std::size_t>(c.fn)], refused ? 0 : 1);
+        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(c.command)], refused ? 0 : 1);
     }
 }
 
@@ -490,35 +471,33 @@ TEST(ModeCommand, SwitchesAndResets) {
     f->s.st.clear_edit_state();
     f->run("MODE jex");
     const ConfigState& st = f->s.st;
-    EXPECT_EQ(st.zuv_or_jex, 1);
-    EXPECT_EQ(st.hardware.beacon, 0);
-    EXPECT_EQ(st.hardware.morse, 0);
-    EXPECT_EQ(st.hardware.dtime0, 1);
-    EXPECT_EQ(st.hardware.posit, 60);
-    EXPECT_EQ(st.hardware.auto1, 4);
-    EXPECT_EQ(st.hardware.quiet1, 2);
-    EXPECT_EQ(st.hardware.tele, 10);
+    EXPECT_EQ(st.type, DeviceType::kJex);
+    EXPECT_EQ(st.device.beacon(), 0);
+    EXPECT_EQ(st.device.cw_id(), 0);
+    EXPECT_EQ(st.device.period(), 1);
+    EXPECT_EQ(st.device.position(), 60);
+    EXPECT_EQ(st.device.auto_interval(), 4);
+    EXPECT_EQ(st.device.quiet_time(), 2);
+    EXPECT_EQ(st.device.telemetry(), 10);
     EXPECT_EQ(filter(st), "GPRMC");
-    EXPECT_TRUE(st.hardware.flag1 & kFlagJex);
-    EXPECT_EQ(st.hardware.txsync, 8);  // left alone
+    EXPECT_TRUE(st.device.flags() & kFlagJex);
+    EXPECT_EQ(st.device.tx_delay(), 8);  // left alone
     for (int mark : {1, 5, 13, 15, 22, 24, 19, 27, 21})
-        EXPECT_EQ(st.changed[static_cast<std::size_t>(mark)], 1) << mark;
-    EXPECT_EQ(st.changed[23], 0);
-    EXPECT_EQ(st.changed[20], 0);
-    EXPECT_EQ(st.cflag, 1);
-    EXPECT_EQ(st.num_hops, 7);
+        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(mark)], 1) << mark;
+    EXPECT_EQ(st.unsaved_items[23], 0);
+    EXPECT_EQ(st.unsaved_items[20], 0);
+    EXPECT_EQ(st.image_unsaved, 1);
+    EXPECT_EQ(st.device.hop_count(), 7);
     EXPECT_EQ(at(st, 85), 0);
     EXPECT_EQ(at(st, 86), 0xFF);
-    expect_mirrors(st);
 
     f->s.st.clear_edit_state();
     f->run("MODE JEX");  // already JEX: nothing
-    EXPECT_EQ(st.cflag, 0);
+    EXPECT_EQ(st.image_unsaved, 0);
     f->run("MODE xyz");  // anything else is ZUV
-    EXPECT_EQ(st.zuv_or_jex, 0);
-    EXPECT_EQ(st.hardware.tele, 60);
-    EXPECT_FALSE(st.hardware.flag1 & kFlagJex);
-    expect_mirrors(st);
+    EXPECT_EQ(st.type, DeviceType::kZuv);
+    EXPECT_EQ(st.device.telemetry(), 60);
+    EXPECT_FALSE(st.device.flags() & kFlagJex);
 }
 
 // MODE resets each parameter to what its command takes with no argument on the new type.
@@ -531,14 +510,14 @@ TEST(ModeCommand, ResetsToTheNoArgumentValues) {
              {"B 9", "CW 9", "PER 9", "POS 9", "AUTO 9", "QUIET 9", "TELE 9", "STR gpgga"})
             f->run(line);
         f->run(jex ? "MODE jex" : "MODE zuv");
-        const config after_mode = f->s.st.hardware;
+        const DeviceConfig after_mode = f->s.st.device;
         for (const char* line :
              {"B 7", "CW 7", "PER 7", "POS 7", "AUTO 7", "QUIET 7", "TELE 7", "STR gpgsv"})
             f->run(line);
         for (const char* line : no_arg) f->run(line);
-        const config& h = f->s.st.hardware;
-        EXPECT_EQ(h.cmsg, after_mode.cmsg);
-        EXPECT_EQ(h.tele, jex ? 10 : 60);
+        const DeviceConfig& h = f->s.st.device;
+        EXPECT_EQ(h.image, after_mode.image);
+        EXPECT_EQ(h.telemetry(), jex ? 10 : 60);
     }
 }
 

@@ -127,7 +127,7 @@ TEST(Options, WhichDeviceEachComIsAndWhy) {
         EXPECT_EQ(o.com1_from, c.com1_from);
         EXPECT_EQ(o.com2, c.com2);
         EXPECT_EQ(o.com2_from, c.com2_from);
-        std::string help = zuv::help_text_of("zuvcfg", o);
+        std::string help = zuv::usage_text("zuvcfg", o);
         EXPECT_NE(help.find("\nCOM1 is " + std::string(c.com1) + " (" + c.com1_from + ")\n"),
                   std::string::npos)
             << help;
@@ -138,7 +138,7 @@ TEST(Options, WhichDeviceEachComIsAndWhy) {
     env.clear();
     // The device that carries the system console is named as such.
     zuv::Options o = zuv::parse_options({}, getenv_fake, {});
-    std::string help = zuv::help_text_of(
+    std::string help = zuv::usage_text(
         "zuvcfg", o, [](const std::string& path) { return path == "/dev/ttyS0"; });
     EXPECT_NE(help.find("\nCOM1 is /dev/ttyS0 (default; it carries the system console and is "
                         "never opened)\nCOM2 is /dev/ttyS1 (default)\n"),
@@ -221,7 +221,7 @@ TEST(SystemConsole, NeverOpenedAndToldOnTheReadingLine) {
         ASSERT_NE(at, std::string::npos) << text;
         std::string said = link.string() + " carries the system console";
         EXPECT_EQ(text.compare(at + line.size(), said.size(), said) == 0, console) << text;
-        EXPECT_EQ(s.link.comm_failure, 1);
+        EXPECT_EQ(s.link.read_failed, 1);
         std::uint8_t buf[64];
         EXPECT_EQ(pty->wait_readable(100) && pty->read_some(buf, sizeof buf) > 0, !console);
     }

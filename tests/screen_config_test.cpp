@@ -25,12 +25,12 @@ std::string row(std::initializer_list<std::pair<int, std::string>> parts) {
 struct Fixture {
     ConfigState st;
     int16 comport = 1;
-    int16 comm_failure = 0;
+    bool read_failed = false;
     int16 blink_opt = 0;
     ScriptConsole con;
 
     const platform::ScreenModel& draw() {
-        display_config(con, ScreenInputs{st, comport, comm_failure, blink_opt}, &st.hardware);
+        display_config(con, ScreenInputs{st, comport, read_failed, blink_opt}, &st.device);
         return con.screen();
     }
 };
@@ -38,14 +38,14 @@ struct Fixture {
 // The defaults after a failed read: the JEX encoder.
 Fixture defaults() {
     Fixture f;
-    load_default(f.st.hardware);
-    f.st.zuv_or_jex = 1;
-    f.comm_failure = 1;
+    load_default(f.st.device);
+    f.st.type = DeviceType::kJex;
+    f.read_failed = true;
     return f;
 }
 
-void set_entry(config& c, int k, const char* call, int ssid, int cont) {
-    byte* e = &c.cmsg[static_cast<std::size_t>(img::entry(k))];
+void set_entry(DeviceConfig& c, int k, const char* call, int ssid, int cont) {
+    byte* e = &c.image[static_cast<std::size_t>(img::entry(k))];
     std::memset(e, ' ', 6);
     std::memcpy(e, call, std::strlen(call));
     e[img::kSsid] = static_cast<byte>(ssid);
@@ -54,11 +54,10 @@ void set_entry(config& c, int k, const char* call, int ssid, int cont) {
 
 // A path of n hops H1..Hn with SSID k on hop k, the image as the device would send it.
 void set_path(Fixture& f, int n) {
-    config& c = f.st.hardware;
-    c.cmsg[img::kPathCont] = n == 0 ? 0 : n <= 3 ? 1 : 3;
+    DeviceConfig& c = f.st.device;
+    c.image[img::kPathCont] = n == 0 ? 0 : n <= 3 ? 1 : 3;
     for (int k = 1; k <= n; ++k) set_entry(c, k, ("H" + std::to_string(k)).c_str(), k, k < n);
-    c.cmsg[static_cast<std::size_t>(img::end_marker(n))] = kMarker;
-    f.st.num_hops = static_cast<int16>(n);
+    c.image[static_cast<std::size_t>(img::end_marker(n))] = kMarker;
 }
 
 void expect_rows(const platform::ScreenModel& m, const std::map<int, std::string>& rows) {
@@ -118,7 +117,7 @@ TEST(ConfigScreen, UnsavedValueAndTimeInTheUnsavedAttribute) {
         SCOPED_TRACE(blink);
         Fixture f = defaults();
         f.blink_opt = blink;
-        f.st.changed[13] = 1;  // PER
+        f.st.unsaved_items[13] = 1;  // PER
         const auto& m = f.draw();
         byte unsaved = blink ? 0x9E : 0x17;
         EXPECT_EQ(m.cell(61, 1).attr, unsaved);
@@ -131,22 +130,21 @@ TEST(ConfigScreen, UnsavedValueAndTimeInTheUnsavedAttribute) {
 
 TEST(ConfigScreen, FullZuvScreen) {
     Fixture f;
-    load_default(f.st.hardware);
-    config& c = f.st.hardware;
-    c.flag1 = 0x00;  // ZUV module, PTT active high
-    c.beacon = 30;
-    c.morse = 254;
-    c.tele = 254;
-    c.dtime0 = 254;
-    c.txsync = 254;
-    c.symbol = '#';
-    c.symtable = 'A';
-    f.st.symHL = 2;
+    load_default(f.st.device);
+    DeviceConfig& c = f.st.device;
+    c.set(img::kFlags, 0x00);  // ZUV module, PTT active high
+    c.set_beacon(30);
+    c.set_cw_id(254);
+    c.set(img::kTele, 254);
+    c.set(img::kPer, 254);
+    c.set(img::kTxsync, 254);
+    c.set(img::kSymbol, '#');
+    c.set(img::kSymtable, 'A');
     set_entry(c, 0, "N0ABC", 9, 0);
     set_path(f, 8);
-    std::strcpy(c.btext.data(), "hello, world");
-    std::strcpy(c.mtext.data(), "DE N0ABC");
-    f.st.changed[2] = 1;
+    std::strcpy(c.beacon_text.data(), "hello, world");
+    std::strcpy(c.cw_id_text.data(), "DE N0ABC");
+    f.st.unsaved_items[2] = 1;
     f.comport = 2;
     const auto& m = f.draw();
     expect_rows(
@@ -220,12 +218,12 @@ TEST(ConfigScreen, IntervalTimes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f = defaults();
-        f.st.zuv_or_jex = c.jex;
-        config& h = f.st.hardware;
-        h.dtime0 = c.per;
-        h.posit = c.pos;
-        h.tele = c.tele;
-        h.quiet1 = c.quiet;
+        f.st.type = c.jex ? DeviceType::kJex : DeviceType::kZuv;
+        DeviceConfig& h = f.st.device;
+        h.set(img::kPer, c.per);
+        h.set(img::kPosit, c.pos);
+        h.set(img::kTele, c.tele);
+        h.set(img::kQuiet, c.quiet);
         const auto& m = f.draw();
         EXPECT_EQ(m.row_text(c.row).substr(49, c.time.size()), c.time);
     }
@@ -233,8 +231,8 @@ TEST(ConfigScreen, IntervalTimes) {
 
 TEST(ConfigScreen, ZuvPosZeroHasNoTimeAndNoStringRow) {
     Fixture f = defaults();
-    f.st.zuv_or_jex = 0;
-    f.st.hardware.posit = 0;
+    f.st.type = DeviceType::kZuv;
+    f.st.device.set(img::kPosit, 0);
     const auto& m = f.draw();
     EXPECT_EQ(m.row_text(10), row({{1, "  \xC3- POSition [n]*\"PER\""}, {35, "0"}}));
     EXPECT_EQ(m.row_text(11).substr(0, 16), "  \xC3- TELEmetry [");
@@ -244,7 +242,7 @@ TEST(ConfigScreen, TxDelayMilliseconds) {
     for (auto [count, shown] :
          {std::pair<int16, const char*>{0, "0"}, {15, "100"}, {32, "213"}, {254, "1693"}}) {
         Fixture f = defaults();
-        f.st.hardware.txsync = count;
+        f.st.device.set(img::kTxsync, count);
         const auto& m = f.draw();
         EXPECT_EQ(m.row_text(8),
                   row({{1, "  TXDelay [n]*10 msec"}, {35, std::string(shown) + " milliseconds"}}));
@@ -264,9 +262,9 @@ TEST(ConfigScreen, BeaconTextBreaksOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f = defaults();  // JEX: prefix "     \xB3  ", text from column 9
-        f.st.hardware.beacon = 1;
+        f.st.device.set_beacon(1);
         set_path(f, 2);  // the path takes its two group rows: the longest screen
-        std::strcpy(f.st.hardware.btext.data(), c.text.c_str());
+        std::strcpy(f.st.device.beacon_text.data(), c.text.c_str());
         const auto& m = f.draw();
         std::string first = m.row_text(16), second = m.row_text(17);
         EXPECT_EQ(first.substr(0, 9), "     \xB3  \"");
@@ -282,9 +280,9 @@ TEST(ConfigScreen, BeaconTextBreaksOnce) {
 
 TEST(ConfigScreen, DeviceBytesShowAsGlyphs) {
     Fixture f = defaults();
-    config& h = f.st.hardware;
-    h.beacon = 1;
-    std::strcpy(h.btext.data(), "\x1b[2J\n\r\x07");
+    DeviceConfig& h = f.st.device;
+    h.set_beacon(1);
+    std::strcpy(h.beacon_text.data(), "\x1b[2J\n\r\x07");
     set_entry(h, 0, "\x1b]0;", 0, 0);
     const auto& m = f.draw();
     EXPECT_EQ(m.cell(35, 3).ch, 0x1B);

@@ -84,15 +84,16 @@ TEST(SerialPort, SignalsWhileTheOutputQueueIsFullKeepThePort) {
 
 TEST(SerialPort, LineSettingsTheDeviceDoesNotTake) {
     // A pseudo-terminal keeps any rate and stop bits, but always 8 data bits, no parity.
+    using platform::LineSettings;
     struct Case {
-        zuv::byte settings;
+        LineSettings settings;
         const char* error;  // after the path; empty when the port opens
     } cases[] = {
-        {0xC3, ""},
-        {0xC7, ""},  // two stop bits
-        {0xDA, " to 4800 baud 7E1: the device keeps 4800 baud 8N1"},
-        {0xCB, " to 4800 baud 8O1: the device keeps 4800 baud 8N1"},
-        {0xE2, " to 9600 baud 7N1: the device keeps 9600 baud 8N1"},
+        {LineSettings{4800, 'N', 1, 8}, ""},
+        {LineSettings{4800, 'N', 2, 8}, ""},  // two stop bits
+        {LineSettings{4800, 'E', 1, 7}, " to 4800 baud 7E1: the device keeps 4800 baud 8N1"},
+        {LineSettings{4800, 'O', 1, 8}, " to 4800 baud 8O1: the device keeps 4800 baud 8N1"},
+        {LineSettings{9600, 'N', 1, 7}, " to 9600 baud 7N1: the device keeps 9600 baud 8N1"},
     };
     auto pty = open_pty();
     ASSERT_TRUE(pty);
@@ -102,12 +103,12 @@ TEST(SerialPort, LineSettingsTheDeviceDoesNotTake) {
     termios before{};
     ASSERT_EQ(tcgetattr(probe, &before), 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.settings));
+        SCOPED_TRACE(c.error);
         zuv::SerialDriver d(path);
-        d.AsynchInit(c.settings);
+        d.open(c.settings);
         std::string want = *c.error ? "cannot set " + path + c.error : "";
         EXPECT_EQ(d.open_error(), want);
-        d.AsynchStop();
+        d.close();
         // whatever happened, the device has its own settings back
         termios after{};
         ASSERT_EQ(tcgetattr(probe, &after), 0);
@@ -116,9 +117,9 @@ TEST(SerialPort, LineSettingsTheDeviceDoesNotTake) {
     }
     // a refused port is not held: the next open takes it
     zuv::SerialDriver refused(path);
-    refused.AsynchInit(0xDA);
+    refused.open(LineSettings{4800, 'E', 1, 7});
     zuv::SerialDriver next(path);
-    next.AsynchInit(0xC3);
+    next.open(LineSettings{});
     EXPECT_EQ(next.open_error(), "");
     ::close(probe);
 }

@@ -71,7 +71,7 @@ TEST(SimDevice, FactoryImageIsTheConsolesDefault) {
         SCOPED_TRACE(jex);
         auto f = testing_support::SessionFixture::offline(true);
         if (!jex) f->run("MODE zuv");
-        const auto& m = f->s.st.hardware.cmsg;
+        const auto& m = f->s.st.device.image;
         Bytes console(m.begin(), m.begin() + zuv::img::end_marker(0) + 1);
         EXPECT_EQ(sim::default_eeprom(jex ? sim::Type::kJex : sim::Type::kZuv).image, console);
     }

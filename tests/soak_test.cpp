@@ -25,8 +25,8 @@ std::vector<std::string> screen_of_device(const sim::Device& dev, const Session&
     ScriptConsole con;
     SessionFixture f(std::make_unique<sim::Device>(dev.eeprom(), sim::Fault::kNone), nullptr);
     f.s.start("1");
-    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.comm_failure, s.blink_opt},
-                   &f.s.st.hardware);
+    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.read_failed, s.blink_opt},
+                   &f.s.st.device);
     std::vector<std::string> rows;
     for (int r = 1; r <= 23; ++r) rows.push_back(f.con.screen().row_text(r));
     return rows;
@@ -52,14 +52,14 @@ TEST(Soak, RandomLinesAgainstTheDevice) {
             ASSERT_EQ(dev.eeprom().morse, before.morse);
         } else {
             ++perms;
-            ASSERT_EQ(f.s.link.comm_failure, 0);
+            ASSERT_EQ(f.s.link.read_failed, 0);
             ASSERT_FALSE(f.s.st.unsaved());
         }
         if (writes || line.rfind("DISP", 0) == 0) {
             ++disps;
             display_config(f.con,
-                           ScreenInputs{f.s.st, f.s.comport, f.s.link.comm_failure, f.s.blink_opt},
-                           &f.s.st.hardware);
+                           ScreenInputs{f.s.st, f.s.comport, f.s.link.read_failed, f.s.blink_opt},
+                           &f.s.st.device);
             auto want = screen_of_device(dev, f.s);
             for (int r = 1; r <= 23; ++r)
                 ASSERT_EQ(f.con.screen().row_text(r), want[static_cast<std::size_t>(r - 1)]) << r;
@@ -87,16 +87,18 @@ TEST(Invariants, RandomRepliesNeverBreakTheImage) {
         struct Tape : Driver {
             std::vector<byte> bytes;
             std::size_t at = 0;
-            void AsynchInit(byte) override {}
-            void AsynchStop() override {}
-            void AsynchOut(byte) override {}
-            int16 AsynchInStat() override { return static_cast<int16>(bytes.size() - at); }
-            byte AsynchIn() override { return at < bytes.size() ? bytes[at++] : 0; }
-            void EmptyBuffer() override { at = bytes.size(); }
-            void AsynchDrain() override {}
+            void open(const platform::LineSettings&) override {}
+            void close() override {}
+            void write(byte) override {}
+            int16 available() override { return static_cast<int16>(bytes.size() - at); }
+            byte read() override { return at < bytes.size() ? bytes[at++] : 0; }
+            void discard_input() override { at = bytes.size(); }
+            void drain() override {}
         } tape;
         tape.bytes = reply;
-        receive_and_parse(tape, &f.s.st.hardware, f.s.st, f.s.link.comm_failure);
+        Reply r;
+        r.take(tape);
+        if (parse_config_reply(r.view(), f.s.st.device)) f.s.st.type = f.s.st.device.device_type();
         ASSERT_EQ(image_problems(f.s.st), "") << i;
     }
 }

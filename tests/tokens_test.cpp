@@ -11,13 +11,13 @@ namespace {
 
 std::vector<std::string> cut(const std::string& text) {
     CommandLine line;
-    std::strncpy(line.msg.data(), text.c_str(), kLineMax);
+    std::strncpy(line.cut.data(), text.c_str(), kLineMax);
     tokenize(line);
     std::vector<std::string> out;
-    for (int k = 0; k < line.tokens.num_tok; ++k)
+    for (int k = 0; k < line.tokens.count; ++k)
         out.emplace_back(line.tokens.p[static_cast<std::size_t>(k)]);
-    if (line.tokens.num_tok < kMaxTokens) {
-        EXPECT_EQ(line.tokens.p[static_cast<std::size_t>(line.tokens.num_tok)], nullptr);
+    if (line.tokens.count < kMaxTokens) {
+        EXPECT_EQ(line.tokens.p[static_cast<std::size_t>(line.tokens.count)], nullptr);
     }
     return out;
 }

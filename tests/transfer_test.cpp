@@ -44,9 +44,9 @@ TEST(Startup, DeviceOnComOne) {
     SessionFixture f(make_device(sim::Type::kZuv), nullptr);
     f.s.start("1");
     EXPECT_EQ(f.s.comport, 1);
-    EXPECT_EQ(f.s.link.comm_failure, 0);
-    EXPECT_EQ(f.s.st.zuv_or_jex, 0);
-    EXPECT_EQ(f.s.st.hardware.tele, 60);
+    EXPECT_EQ(f.s.link.read_failed, 0);
+    EXPECT_EQ(f.s.st.type, DeviceType::kZuv);
+    EXPECT_EQ(f.s.st.device.telemetry(), 60);
     EXPECT_EQ(names(f.com1.frames),
               (std::vector<std::string>{"attention message", "read request"}));
     expect_gaps(f.com1.frames, {201});
@@ -60,8 +60,8 @@ TEST(Startup, ReadsTheTextsInUse) {
               (std::vector<std::string>{"attention message", "read request", "beacon text request",
                                         "CW ID text request"}));
     expect_gaps(f.com1.frames, {201, 201, 201});
-    EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), "hello");
-    EXPECT_EQ(std::string(f.s.st.hardware.mtext.data()), "DE N0CALL");
+    EXPECT_EQ(std::string(f.s.st.device.beacon_text.data()), "hello");
+    EXPECT_EQ(std::string(f.s.st.device.cw_id_text.data()), "DE N0CALL");
 }
 
 TEST(Startup, DeviceOnComTwoOnly) {
@@ -75,8 +75,8 @@ TEST(Startup, DeviceOnComTwoOnly) {
     EXPECT_EQ(f.com1.opens, 1);
     EXPECT_EQ(f.com1.closes, 1);
     EXPECT_TRUE(f.com2.is_open());
-    EXPECT_EQ(f.s.st.zuv_or_jex, 1);
-    EXPECT_EQ(f.s.link.comm_failure, 0);
+    EXPECT_EQ(f.s.st.type, DeviceType::kJex);
+    EXPECT_EQ(f.s.link.read_failed, 0);
 }
 
 TEST(Startup, NoDeviceLeavesComOneOpenAndTheDefaults) {
@@ -88,9 +88,9 @@ TEST(Startup, NoDeviceLeavesComOneOpenAndTheDefaults) {
     EXPECT_EQ(f.s.comport, 1);
     EXPECT_TRUE(f.com1.is_open());
     EXPECT_FALSE(f.com2.is_open());
-    EXPECT_EQ(f.s.link.comm_failure, 1);
-    EXPECT_EQ(f.s.st.zuv_or_jex, 1);  // the defaults are a JEX encoder
-    EXPECT_EQ(f.s.st.hardware.posit, 60);
+    EXPECT_EQ(f.s.link.read_failed, 1);
+    EXPECT_EQ(f.s.st.type, DeviceType::kJex);  // the defaults are a JEX encoder
+    EXPECT_EQ(f.s.st.device.position(), 60);
     EXPECT_EQ(f.con.keys_left(), 0u);  // the early key was discarded, the next one taken
     // about 804 ms per port beside the wire time
     double ms = static_cast<double>(f.con.now_us) / 1000.0;
@@ -100,8 +100,8 @@ TEST(Startup, NoDeviceLeavesComOneOpenAndTheDefaults) {
 TEST(Startup, DeviceThatAnswersOnlyTheSecondRead) {
     SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kAnswerSecond), nullptr);
     f.s.start("1");
-    EXPECT_EQ(f.s.link.comm_failure, 0);
-    EXPECT_EQ(f.s.st.zuv_or_jex, 0);
+    EXPECT_EQ(f.s.link.read_failed, 0);
+    EXPECT_EQ(f.s.st.type, DeviceType::kZuv);
     EXPECT_EQ(names(f.com1.frames),
               (std::vector<std::string>{"attention message", "read request", "read request"}));
 }
@@ -110,22 +110,22 @@ TEST(Startup, GarbageAndTruncatedReplies) {
     {
         SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kGarbage), nullptr);
         f.s.start("1");
-        EXPECT_EQ(f.s.link.comm_failure, 1);
-        EXPECT_EQ(f.s.st.zuv_or_jex, 1);  // defaults
+        EXPECT_EQ(f.s.link.read_failed, 1);
+        EXPECT_EQ(f.s.st.type, DeviceType::kJex);  // defaults
     }
     {
         // half a reply on both tries: no configuration, the defaults stand
         SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kTruncated), nullptr);
         f.s.start("1");
-        EXPECT_EQ(f.s.link.comm_failure, 1);
-        EXPECT_EQ(f.s.st.hardware.tele, 2);
+        EXPECT_EQ(f.s.link.read_failed, 1);
+        EXPECT_EQ(f.s.st.device.telemetry(), 2);
     }
     {
         SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kOversize), nullptr);
         f.s.start("1");
-        EXPECT_EQ(f.s.link.comm_failure, 0);
-        EXPECT_EQ(f.s.st.zuv_or_jex, 0);
-        EXPECT_EQ(f.s.st.hardware.cmsg[30], 0xFF);
+        EXPECT_EQ(f.s.link.read_failed, 0);
+        EXPECT_EQ(f.s.st.type, DeviceType::kZuv);
+        EXPECT_EQ(f.s.st.device.image[30], 0xFF);
     }
 }
 
@@ -174,10 +174,10 @@ TEST(LateReplies, ConfigurationReplyTakenToItsEnd) {
         f.com1.late_us = c.late_us;
         f.com1.adapter = sim::LatencyTimer(c.latency_us);
         f.s.start("1");
-        EXPECT_EQ(f.s.link.comm_failure, 0);
-        EXPECT_EQ(f.s.st.zuv_or_jex, 0);
-        EXPECT_EQ(f.s.st.num_hops, 8);
-        EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), "hi");
+        EXPECT_EQ(f.s.link.read_failed, 0);
+        EXPECT_EQ(f.s.st.type, DeviceType::kZuv);
+        EXPECT_EQ(f.s.st.device.hop_count(), 8);
+        EXPECT_EQ(std::string(f.s.st.device.beacon_text.data()), "hi");
         EXPECT_EQ(
             names(f.com1.frames),
             (std::vector<std::string>{"attention message", "read request", "beacon text request"}));
@@ -210,8 +210,8 @@ TEST(LateReplies, TextReplyTakenUntilTheLineIsQuiet) {
         f.com1.late_us = c.late_us;
         f.com1.adapter = sim::LatencyTimer(c.latency_us);
         f.s.start("1");
-        EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), c.text);
-        EXPECT_EQ(std::string(f.s.st.hardware.mtext.data()), "DE N0CALL");
+        EXPECT_EQ(std::string(f.s.st.device.beacon_text.data()), c.text);
+        EXPECT_EQ(std::string(f.s.st.device.cw_id_text.data()), "DE N0CALL");
         double gap = gap_after(f.com1.frames, "beacon text request");
         if (c.quiet_from_ms == 0) {
             EXPECT_NEAR(gap, 201, 0.01);
@@ -226,7 +226,7 @@ TEST(LateReplies, TextReplyTakenUntilTheLineIsQuiet) {
 TEST(LateReplies, ReplyThatNeverEndsStopsAfterOneMoreWait) {
     SessionFixture f(make_device(sim::Type::kZuv, sim::Fault::kTruncated), nullptr);
     f.s.start("1");
-    EXPECT_EQ(f.s.link.comm_failure, 1);
+    EXPECT_EQ(f.s.link.read_failed, 1);
     ASSERT_EQ(names(f.com1.frames),
               (std::vector<std::string>{"attention message", "read request", "read request"}));
     // the wait, one more wait, and the wait before the second read
@@ -235,19 +235,19 @@ TEST(LateReplies, ReplyThatNeverEndsStopsAfterOneMoreWait) {
 
 // What a read of a device that answers late left: the device's configuration and both texts,
 // or, when it failed, the record as it was. Empty when one of them holds.
-std::string read_or_untouched(const ConfigState& st, const config& before, int16 comm_failure,
+std::string read_or_untouched(const ConfigState& st, const DeviceConfig& before, bool read_failed,
                               const sim::Eeprom& device) {
-    const config& h = st.hardware;
-    if (comm_failure == 0) {
-        std::vector<byte> image(h.cmsg.begin(), h.cmsg.begin() + img::end_marker(st.num_hops) + 1);
+    const DeviceConfig& h = st.device;
+    if (!read_failed) {
+        std::vector<byte> image(h.image.begin(), h.image.begin() + img::end_marker(st.device.hop_count()) + 1);
         if (image != device.image) return "a whole read holds another image";
-        if (std::string(h.btext.data()) != device.beacon)
-            return "beacon text " + std::string(h.btext.data());
-        if (std::string(h.mtext.data()) != device.morse)
-            return "CW ID text " + std::string(h.mtext.data());
+        if (std::string(h.beacon_text.data()) != device.beacon)
+            return "beacon text " + std::string(h.beacon_text.data());
+        if (std::string(h.cw_id_text.data()) != device.morse)
+            return "CW ID text " + std::string(h.cw_id_text.data());
         return {};
     }
-    if (h.cmsg != before.cmsg || h.btext != before.btext || h.mtext != before.mtext)
+    if (h.image != before.image || h.beacon_text != before.beacon_text || h.cw_id_text != before.cw_id_text)
         return "a failed read changed the record";
     return {};
 }
@@ -264,19 +264,19 @@ TEST(LateReplies, NoReplyIsTakenForAnotherRequest) {
             else
                 f.com1.late_us = ms * 1000;
             ConfigState& st = f.s.st;
-            load_default(st.hardware);
-            std::snprintf(st.hardware.btext.data(), kTextSize, "before");
-            const config before = st.hardware;
+            load_default(st.device);
+            std::snprintf(st.device.beacon_text.data(), kTextSize, "before");
+            const DeviceConfig before = st.device;
             open_port(f.s.link, 1);
             send_attention(f.s.link);
             ReadResult got = reread(f.s.transfer());
-            EXPECT_EQ(got == ReadResult::kRead, f.s.link.comm_failure == 0);
+            EXPECT_EQ(got == ReadResult::kRead, !f.s.link.read_failed);
             // a reply came within the read's windows: a failure says what it was
             if (ms <= 400) {
                 EXPECT_NE(got, ReadResult::kNoReply);
             }
             EXPECT_EQ(
-                read_or_untouched(st, before, f.s.link.comm_failure, f.com1.device()->eeprom()),
+                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()),
                 "");
         }
 }
@@ -292,13 +292,13 @@ TEST(LateReplies, DeviceThatTurnsLateInTheMiddleOfARead) {
                 if (f.con.delays.size() + 1 >= from) f.com1.late_us = ms * 1000;
             };
             ConfigState& st = f.s.st;
-            load_default(st.hardware);
-            const config before = st.hardware;
+            load_default(st.device);
+            const DeviceConfig before = st.device;
             open_port(f.s.link, 1);
             send_attention(f.s.link);
             reread(f.s.transfer());
             EXPECT_EQ(
-                read_or_untouched(st, before, f.s.link.comm_failure, f.com1.device()->eeprom()),
+                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()),
                 "");
         }
 }
@@ -308,8 +308,8 @@ TEST(LateReplies, DeviceThatTurnsLateInTheMiddleOfARead) {
 TEST(LateReplies, TextReplyWithoutItsReplyIsAFailedRead) {
     SessionFixture f(zuv_with_texts(), nullptr);
     f.s.start("1");
-    ASSERT_EQ(f.s.link.comm_failure, 0);
-    const config before = f.s.st.hardware;
+    ASSERT_EQ(f.s.link.read_failed, 0);
+    const DeviceConfig before = f.s.st.device;
     // from the beacon text request on, the device answers 300 ms late: its text never comes
     // in its wait, and comes in the wait of the CW ID text, or of the second try's read
     f.con.before_delay = [&] {
@@ -317,10 +317,10 @@ TEST(LateReplies, TextReplyWithoutItsReplyIsAFailedRead) {
             f.com1.late_us = 300000;
     };
     f.run("DISP");
-    EXPECT_EQ(f.s.link.comm_failure, 1);
-    EXPECT_EQ(f.s.st.hardware.cmsg, before.cmsg);
-    EXPECT_EQ(std::string(f.s.st.hardware.btext.data()), "hello");
-    EXPECT_EQ(std::string(f.s.st.hardware.mtext.data()), "DE N0CALL");
+    EXPECT_EQ(f.s.link.read_failed, 1);
+    EXPECT_EQ(f.s.st.device.image, before.image);
+    EXPECT_EQ(std::string(f.s.st.device.beacon_text.data()), "hello");
+    EXPECT_EQ(std::string(f.s.st.device.cw_id_text.data()), "DE N0CALL");
 }
 
 // A clock that is no console: the link's waits move the virtual time the simulated line
@@ -366,8 +366,8 @@ TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
         EXPECT_EQ(open_port(link, 1), "");
         send_attention(link);
         EXPECT_EQ(read_or_default(Transfer{link, st, clock}), c.want);
-        EXPECT_EQ(link.comm_failure, c.want == ReadResult::kRead ? 0 : 1);
-        EXPECT_EQ(st.hardware.tele, c.want == ReadResult::kRead ? 60 : 2);  // else the defaults
+        EXPECT_EQ(link.read_failed, c.want == ReadResult::kRead ? 0 : 1);
+        EXPECT_EQ(st.device.telemetry(), c.want == ReadResult::kRead ? 60 : 2);  // else the defaults
         ASSERT_GE(clock.delays.size(), 2u);
         EXPECT_EQ(clock.delays[0], 201);  // before the read
         EXPECT_EQ(clock.delays[1], 201);  // after the read request
@@ -379,13 +379,13 @@ TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
 
 // A line that never goes quiet (a receive line left floating): every look finds a byte.
 struct EndlessNoise : Driver {
-    void AsynchInit(byte) override {}
-    void AsynchStop() override {}
-    void AsynchOut(byte) override {}
-    int16 AsynchInStat() override { return 1; }
-    byte AsynchIn() override { return 0x55; }
-    void EmptyBuffer() override {}
-    void AsynchDrain() override {}
+    void open(const platform::LineSettings&) override {}
+    void close() override {}
+    void write(byte) override {}
+    int16 available() override { return 1; }
+    byte read() override { return 0x55; }
+    void discard_input() override {}
+    void drain() override {}
 };
 
 // Waiting for the quiet before a request has an end: the read fails in bounded time.
@@ -424,24 +424,24 @@ TEST(Perm, WritesImageAndTextsWithTheirWaits) {
     EXPECT_EQ(e.image[9], 30);
     EXPECT_EQ(e.beacon, "new beacon");
     EXPECT_EQ(e.morse, "DE N0CALL");
-    EXPECT_EQ(f.s.st.cflag, 0);
-    EXPECT_EQ(f.s.st.bflag, 0);
-    EXPECT_EQ(f.s.st.changed[1], 0);
-    EXPECT_EQ(f.s.st.hardware.beacon, 30);
+    EXPECT_EQ(f.s.st.image_unsaved, 0);
+    EXPECT_EQ(f.s.st.beacon_text_unsaved, 0);
+    EXPECT_EQ(f.s.st.unsaved_items[1], 0);
+    EXPECT_EQ(f.s.st.device.beacon(), 30);
 }
 
 TEST(Perm, WithoutTextsSendsOnlyTheImage) {
     SessionFixture f(make_device(sim::Type::kJex), nullptr);
     f.s.start("1");
     f.com1.frames.clear();
-    f.s.st.bflag = 1;  // not sent while the beacon interval is 0
+    f.s.st.beacon_text_unsaved = 1;  // not sent while the beacon interval is 0
     f.run("PER 5");
-    PERM_command(f.s.transfer(), &f.s.st.hardware);
+    PERM_command(f.s.transfer(), &f.s.st.device);
     EXPECT_EQ(names(f.com1.frames),
               (std::vector<std::string>{"attention message", "image message"}));
-    EXPECT_EQ(f.s.st.bflag, 1);
-    EXPECT_EQ(f.s.st.cflag, 0);
-    EXPECT_EQ(f.s.st.changed[13], 0);
+    EXPECT_EQ(f.s.st.beacon_text_unsaved, 1);
+    EXPECT_EQ(f.s.st.image_unsaved, 0);
+    EXPECT_EQ(f.s.st.unsaved_items[13], 0);
 }
 
 // The write asks, once the attention message's wait is over, whether to go on: a no sends
@@ -454,7 +454,7 @@ TEST(Perm, WriteThatIsNotReadyStopsBeforeTheImage) {
         f.com1.frames.clear();
         f.run("PER 5");
         std::size_t before = f.con.delays.size(), delays = 0;
-        bool sent = PERM_command(f.s.transfer(), &f.s.st.hardware, {}, [&] {
+        bool sent = PERM_command(f.s.transfer(), &f.s.st.device, {}, [&] {
             delays = f.con.delays.size() - before;
             return ready;
         });
@@ -462,7 +462,7 @@ TEST(Perm, WriteThatIsNotReadyStopsBeforeTheImage) {
         EXPECT_EQ(delays, 1u);  // asked after the wait of the attention message
         EXPECT_EQ(f.com1.frames.size(), ready ? 4u : 1u);
         EXPECT_EQ(f.com1.frames.front().name, "attention message");
-        EXPECT_EQ(f.s.st.cflag, ready ? 0 : 1);
+        EXPECT_EQ(f.s.st.image_unsaved, ready ? 0 : 1);
     }
 }
 
@@ -472,7 +472,7 @@ TEST(Perm, LongTextGoesBackWhole) {
     f.s.start("1");
     f.run("B 5");
     std::string text(150, 'b');
-    std::copy(text.begin(), text.end(), f.s.st.hardware.btext.begin());
+    std::copy(text.begin(), text.end(), f.s.st.device.beacon_text.begin());
     f.run("PERM");  // the read-back takes the long reply whole, so the write is confirmed
     EXPECT_EQ(f.com1.device()->eeprom().beacon, std::string(150, 'b'));
     EXPECT_FALSE(f.s.st.unsaved());

@@ -2,6 +2,6 @@
 #include "link/framing.h"
 
 const zuv::Message& too_long() {
-    static constexpr zuv::Message m(zuv::msg::kRead, "THIRTEEN BYTES");
+    static constexpr zuv::Message m(zuv::message_type::kRead, "THIRTEEN BYTES");
     return m;
 }

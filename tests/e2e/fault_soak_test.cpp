@@ -66,10 +66,9 @@ zuv::ConfigState state_of(const sim::Eeprom& e) {
     zuv::ConfigState st;
     std::vector<std::uint8_t> reply = {'A', 'P'};
     reply.insert(reply.end(), e.image.begin() + 4, e.image.end() - 1);
-    zuv::int16 failed = 1;
-    zuv::parse_config_reply(reply, &st.hardware, st, failed);
-    EXPECT_EQ(failed, 0);
-    std::snprintf(st.hardware.btext.data(), zuv::kTextSize, "%s", e.beacon.c_str());
+    EXPECT_TRUE(zuv::parse_config_reply(reply, st.device));
+    st.type = st.device.device_type();
+    std::snprintf(st.device.beacon_text.data(), zuv::kTextSize, "%s", e.beacon.c_str());
     return st;
 }
 
@@ -78,10 +77,10 @@ zuv::ConfigState state_of(const sim::Eeprom& e) {
 std::string file_config(const sim::Eeprom& e, const zuv::Script& script) {
     zuv::ConfigState st = state_of(e);
     zuv::apply_script(st, script);
-    const auto& m = st.hardware.cmsg;
+    const auto& m = st.device.image;
     sim::Eeprom out;
-    out.image.assign(m.begin(), m.begin() + zuv::img::end_marker(st.num_hops) + 1);
-    out.beacon = st.hardware.btext.data();
+    out.image.assign(m.begin(), m.begin() + zuv::img::end_marker(st.device.hop_count()) + 1);
+    out.beacon = st.device.beacon_text.data();
     out.morse = e.morse;
     return sim::to_text(out);
 }

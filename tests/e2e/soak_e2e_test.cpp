@@ -25,8 +25,8 @@ std::vector<std::string> rows_for(const std::string& eeprom_text) {
     testing_support::SessionFixture f(std::make_unique<sim::Device>(*ee, sim::Fault::kNone),
                                       nullptr);
     f.s.start("1");
-    zuv::display_config(f.con, zuv::ScreenInputs{f.s.st, 1, f.s.link.comm_failure, 0},
-                        &f.s.st.hardware);
+    zuv::display_config(f.con, zuv::ScreenInputs{f.s.st, 1, f.s.link.read_failed, 0},
+                        &f.s.st.device);
     std::vector<std::string> rows;
     for (int r = 1; r < f.con.screen().row(); ++r) {
         std::string out;

@@ -16,8 +16,8 @@ namespace {
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 
 WriteFn real_write() {
-    static auto fn = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
-    return fn;
+    static auto command = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+    return command;
 }
 
 int log_fd() {

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& e : script.errors) check(printable(e, false), "raw error", e);
     if (!script.ok()) return 0;
     ConfigState st;
-    load_default(st.hardware);
-    st.zuv_or_jex = (st.hardware.flag1 & kFlagJex) ? 1 : 0;
+    load_default(st.device);
+    st.zuv_or_jex = (st.device.flags() & kFlagJex) ? 1 : 0;
     apply_script(st, script);
     Saved saved = config_text(st, FileHeader{"t", "COM1", input.substr(0, 40), {}});
     check(printable(saved.text, true), "a control byte in a saved file", saved.text);

@@ -24,21 +24,21 @@ class ReplyPort : public zuv::Driver {
     std::vector<byte> config, beacon, morse;
     std::vector<std::vector<byte>> frames;
 
-    void AsynchInit(byte) override {}
-    void AsynchStop() override {}
-    void AsynchOut(byte b) override { current_.push_back(b); }
-    zuv::int16 AsynchInStat() override {
+    void open(const platform::LineSettings&) override {}
+    void close() override {}
+    void write(byte b) override { current_.push_back(b); }
+    zuv::int16 available() override {
         return static_cast<zuv::int16>(std::min<std::size_t>(in_.size(), 2047));
     }
-    byte AsynchIn() override {
+    byte read() override {
         if (in_.empty()) return 0;
         byte b = in_.front();
         in_.pop_front();
         return b;
     }
-    void EmptyBuffer() override { in_.clear(); }
+    void discard_input() override { in_.clear(); }
     // Each frame ends with a drain, so the frame's bounds need no parsing.
-    void AsynchDrain() override {
+    void drain() override {
         frames.push_back(current_);
         if (current_.size() > 2 && current_[0] == 0xFF) answer(current_[1]);
         current_.clear();
@@ -79,19 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing_support::ScriptConsole con;
     for (int i = 0; i < 40; ++i) con.key('k');
     zuv::ConfigState st;
-    zuv::load_default(st.hardware);
+    zuv::load_default(st.device);
     zuv::Link link(port, port);
     link.bind(1);
     link.first = 0;
     zuv::Transfer t{link, st, con};
-    zuv::read_hardware(t, &st.hardware);
+    zuv::read_hardware(t, &st.device);
     check(st, "the read");
-    zuv::display_config(con, zuv::ScreenInputs{st, 1, link.comm_failure, 1}, &st.hardware);
+    zuv::display_config(con, zuv::ScreenInputs{st, 1, link.read_failed, 1}, &st.device);
     port.frames.clear();
-    zuv::PERM_command(t, &st.hardware);
+    zuv::PERM_command(t, &st.device);
     check(st, "the write");
     // the image went out whole: start byte through the byte before its end marker
-    std::size_t image_len = static_cast<std::size_t>(zuv::img::end_marker(st.num_hops));
+    std::size_t image_len = static_cast<std::size_t>(zuv::img::end_marker(st.device.hop_count()));
     if (port.frames.size() < 2 || port.frames[1].size() != image_len + 3) {
         std::fprintf(stderr, "the image message was cut short\n");
         std::abort();

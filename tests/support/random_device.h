@@ -27,7 +27,7 @@ inline std::string any_text(std::mt19937& rng) {
 // in every field, a path of up to 8 hops, texts of up to 192 bytes.
 inline sim::Eeprom random_eeprom(std::mt19937& rng) {
     sim::Eeprom e;
-    e.image = {zuv::kMarker, zuv::msg::kImage, 'A', 'P'};
+    e.image = {zuv::kMarker, zuv::message_type::kImage, 'A', 'P'};
     while (e.image.size() < static_cast<std::size_t>(zuv::img::kPathCont))
         e.image.push_back(any_byte(rng));
     int hops = static_cast<int>(rng() % 9);

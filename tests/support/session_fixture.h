@@ -22,13 +22,8 @@ struct SessionFixture {
     static std::unique_ptr<SessionFixture> offline(bool jex) {
         auto f = std::make_unique<SessionFixture>(nullptr, nullptr);
         f->s.start("1");
-        f->s.st.zuv_or_jex = jex ? 1 : 0;
-        if (!jex) {
-            f->s.st.hardware.flag1 =
-                static_cast<zuv::int16>(f->s.st.hardware.flag1 & ~zuv::kFlagJex);
-            f->s.st.hardware.cmsg[zuv::img::kFlags] =
-                static_cast<zuv::byte>(f->s.st.hardware.flag1);
-        }
+        f->s.st.type = jex ? zuv::DeviceType::kJex : zuv::DeviceType::kZuv;
+        if (!jex) f->s.st.device.set_flag(zuv::kFlagJex, false);
         f->con.delays.clear();
         return f;
     }

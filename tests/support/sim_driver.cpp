@@ -10,7 +10,7 @@ std::unique_ptr<sim::Device> make_device(sim::Type type, sim::Fault fault) {
     return std::make_unique<sim::Device>(sim::default_eeprom(type), fault);
 }
 
-void SimDriver::AsynchOut(zuv::byte b) {
+void SimDriver::write(zuv::byte b) {
     if (!open_) return;
     long long start = std::max(line_us_, con_.now_us);
     line_us_ = start + kByteUs;

@@ -26,29 +26,29 @@ class SimDriver : public zuv::Driver {
     SimDriver(ScriptConsole& con, std::unique_ptr<sim::Device> device)
         : con_(con), device_(std::move(device)) {}
 
-    void AsynchInit(zuv::byte) override {
+    void open(const platform::LineSettings&) override {
         ++opens;
         open_ = true;
         ring_.clear();
     }
-    void AsynchStop() override {
+    void close() override {
         if (open_) ++closes;
         open_ = false;
     }
-    void AsynchOut(zuv::byte b) override;
-    zuv::int16 AsynchInStat() override {
+    void write(zuv::byte b) override;
+    zuv::int16 available() override {
         arrive();
         return ring_.count();
     }
-    zuv::byte AsynchIn() override {
+    zuv::byte read() override {
         arrive();
         return ring_.take();
     }
-    void EmptyBuffer() override {
+    void discard_input() override {
         arrive();
         ring_.clear();
     }
-    void AsynchDrain() override {
+    void drain() override {
         if (line_us_ > con_.now_us) con_.now_us = line_us_;
     }
 

@@ -27,7 +27,7 @@ TEST(WindowsBackups, LiveUnderLocalAppDataWithBackslashesOnly) {
     app_data = root;
     Backups b{backup_folder(env_of), "9.9"};
     ConfigState st;
-    load_default(st.hardware);
+    load_default(st.device);
     FileHeader h{"", "COM1", "COM1", {}};
     h.utc.tm_year = 126;
     h.utc.tm_mon = 11;

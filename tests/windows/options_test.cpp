@@ -17,7 +17,7 @@ const char* getenv_fake(const char* name) {
 TEST(WindowsOptions, HelpNamesTheComPorts) {
     env.clear();
     zuv::Options o = zuv::parse_options({}, getenv_fake, {});
-    std::string help = zuv::help_text_of("zuvcfg", o);
+    std::string help = zuv::usage_text("zuvcfg", o);
     EXPECT_NE(help.find("\n\n  --com1 PORT   serial port of COM1 (or %ZUVCFG_COM1%; default COM1)\n"
                         "  --com2 PORT   serial port of COM2 (or %ZUVCFG_COM2%; default COM2)\n"
                         "  --port PORT   the serial port to use, as COM1\n"),
@@ -37,7 +37,7 @@ TEST(WindowsOptions, PortsByName) {
     EXPECT_EQ(o.com1_from, "ZUVCFG_COM1");
     EXPECT_EQ(o.com2, "COM12");
     EXPECT_EQ(o.com2_from, "--com2");
-    std::string help = zuv::help_text_of("zuvcfg", o);
+    std::string help = zuv::usage_text("zuvcfg", o);
     EXPECT_NE(help.find("\nCOM1 is COM7 (ZUVCFG_COM1)\nCOM2 is COM12 (--com2)\n"),
               std::string::npos)
         << help;
