@@ -9,15 +9,6 @@ namespace zuv {
 constexpr byte kFrameEnd = '*';
 constexpr std::size_t kSendBuffer = 300;  // start byte, type and body of any message fit
 
-std::string message_name(std::span<const byte> frame) {
-    if (frame.empty()) return "nothing";
-    if (frame[0] == '$') return "GPS test sentence";
-    if (frame[0] != kMarker || frame.size() < 2) return "bytes";
-    for (const auto& n : message_type::kNames)
-        if (n.type == frame[1]) return n.name;
-    return "unknown message";
-}
-
 byte checksum(std::span<const byte> type_and_body) {
     // The sum runs over signed bytes in 16 bits; only its low 8 bits count.
     int16 crc = 0;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/framing.h"
+#include "link/messages.h"
 #include "platform/clock.h"
 
 namespace zuv {
