@@ -158,9 +158,9 @@ bool save_file(const std::string& path, const std::string& text, std::string* wh
 
 std::string create_new_file(const std::string& folder, const std::string& name,
                             const std::string& text, Readers readers, std::string* why) {
-    std::string first = path_in(folder, name), temp;
-    if (!write_beside(first, text, readers == Readers::kOwner ? 0600 : -1, &temp)) {
-        *why = failure(first, errno);
+    std::string plain = path_in(folder, name), temp;
+    if (!write_beside(plain, text, readers == Readers::kOwner ? 0600 : -1, &temp)) {
+        *why = failure(plain, errno);
         return "";
     }
     // The name is taken with O_EXCL, then the whole file renamed onto it: no file is replaced,

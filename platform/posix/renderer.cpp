@@ -377,11 +377,11 @@ std::optional<Renderer::Shift> Renderer::row_shift(const ScreenModel& model) {
     int best_gain = 1;
     for (int by = -kMaxShift; by <= kMaxShift; ++by) {
         if (by == 0 || (by > 0 && !insert) || (by < 0 && !remove)) continue;
-        for (int first = 1; first + std::abs(by) <= rows_; ++first) {
-            int g = gain(keys, Shift{first, by});
+        for (int top = 1; top + std::abs(by) <= rows_; ++top) {
+            int g = gain(keys, Shift{top, by});
             if (g <= best_gain) continue;
             best_gain = g;
-            best = Shift{first, by};
+            best = Shift{top, by};
         }
     }
     return best;

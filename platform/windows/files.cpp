@@ -124,11 +124,11 @@ bool save_file(const std::string& path, const std::string& text, std::string* wh
 
 std::string create_new_file(const std::string& folder, const std::string& name,
                             const std::string& text, Readers, std::string* why) {
-    std::string first = path_in(folder, name);
+    std::string plain = path_in(folder, name);
     std::wstring temp;
     DWORD error = 0;
-    if (!write_beside(first, text, &temp, &error)) {
-        *why = failure(first, error);
+    if (!write_beside(plain, text, &temp, &error)) {
+        *why = failure(plain, error);
         return "";
     }
     // Without MOVEFILE_REPLACE_EXISTING a move never takes the place of a file.
@@ -141,7 +141,7 @@ std::string create_new_file(const std::string& folder, const std::string& name,
             break;
         }
     }
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) *why = failure(first, error);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) *why = failure(plain, error);
     DeleteFileW(temp.c_str());
     return "";
 }

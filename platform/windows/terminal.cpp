@@ -320,15 +320,15 @@ std::size_t changed_rects(const Cells& shown, const Cells& want,
     for (int row = 0; row < kRows; ++row) {
         const Cell* a = &shown[static_cast<std::size_t>(row * kCols)];
         const Cell* b = &want[static_cast<std::size_t>(row * kCols)];
-        int first = 0, last = kCols - 1;
-        while (first < kCols && a[first] == b[first]) ++first;
-        if (first == kCols) continue;
-        while (a[last] == b[last]) --last;
+        int left = 0, right = kCols - 1;
+        while (left < kCols && a[left] == b[left]) ++left;
+        if (left == kCols) continue;
+        while (a[right] == b[right]) --right;
         Rect* prev = n > 0 ? &out[n - 1] : nullptr;
-        if (prev && prev->bottom == row - 1 && prev->left == first && prev->right == last)
+        if (prev && prev->bottom == row - 1 && prev->left == left && prev->right == right)
             prev->bottom = row;
         else
-            out[n++] = Rect{row, first, row, last};
+            out[n++] = Rect{row, left, row, right};
     }
     return n;
 }
