@@ -1,4 +1,4 @@
-#include "console/command_table.h"
+#include "config/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +52,25 @@ TEST(FunctionNumber, ExactMatchOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(function_number(c.word), c.number);
+        EXPECT_EQ(command_number(c.word), c.number);
     }
 }
 
 // Every keyword and alias of the table finds its own row, and every number has a row.
 TEST(FunctionNumber, EveryNumberHasAKeyword) {
     bool seen[kCommandCount + 1] = {};
-    for (const CommandRow& r : kCommands)
-        for (const char* word : {r.keyword, r.alias}) {
-            if (!word) continue;
-            SCOPED_TRACE(word);
-            int16 n = function_number(word);
-            ASSERT_GE(n, 1);
-            ASSERT_LE(n, kCommandCount);
-            EXPECT_EQ(n, r.number);
-            seen[n] = true;
-        }
+    auto check = [&](const char* word, Command number) {
+        if (!word) return;
+        SCOPED_TRACE(word);
+        int16 n = command_number(word);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, kCommandCount);
+        EXPECT_EQ(n, number);
+        seen[n] = true;
+    };
+    for (const Setting& r : settings()) check(r.keyword, r.number);
+    for (const Action& r : actions())
+        for (const char* word : {r.keyword, r.alias}) check(word, r.number);
     for (int n = 1; n <= kCommandCount; ++n) EXPECT_TRUE(seen[n]) << n;
 }
 
@@ -78,15 +80,15 @@ TEST(FunctionNumber, EveryNumberHasAKeyword) {
 namespace zuv {
 namespace {
 
-// The kind column and the bindings agree: exactly the settings run as edits with no session.
+// The tables and the bindings agree: exactly the settings run as edits with no session.
 TEST(CommandTable, ExactlyTheSettingsRunAsEdits) {
-    for (const CommandRow& r : kCommands) {
+    for (int n = 1; n <= kCommandCount; ++n) {
         ConfigState st;
         load_default(st.device);
         CommandLine line;
-        line.command = r.number;
+        line.command = static_cast<int16>(n);
         EditOutcome outcome;
-        EXPECT_EQ(run_edit(st, line, outcome), r.kind == Kind::kSetting) << r.keyword;
+        EXPECT_EQ(run_edit(st, line, outcome), find_setting(n) != nullptr) << keyword_of(n);
     }
 }
 
