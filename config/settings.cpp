@@ -348,7 +348,8 @@ const char* label_of(const Setting& s, DeviceType type) {
 }
 
 std::string owned_bytes(const DeviceConfig& c, const Setting& s) {
-    const auto* first = reinterpret_cast<const char*>(&c.image[static_cast<std::size_t>(s.owns.first)]);
+    const auto* first =
+        reinterpret_cast<const char*>(&c.image[static_cast<std::size_t>(s.owns.first)]);
     return std::string(first, static_cast<std::size_t>(s.owns.last - s.owns.first + 1));
 }
 

@@ -91,7 +91,7 @@ struct Setting {
     Draw draw = Draw::kPlain;
     const char* label = nullptr;      // with the line breaks before it
     const char* jex_label = nullptr;  // where the JEX encoder's screen differs
-    int shown_after = -1;             // an image byte the screen shows the row only after, when not 0
+    int shown_after = -1;             // the screen shows it only while this image byte is not 0
     Time time{};
     std::array<int16, 2> preset{};       // what it takes with no argument, by device type
     const char* preset_bytes = nullptr;  // the same, for a setting of several bytes

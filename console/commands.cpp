@@ -18,8 +18,8 @@ struct Binding {
 
 // The handlers of the actions; a setting runs its edit.
 constexpr Binding kBindings[] = {
-    {kCmdBLINK, BLINK_command}, {kCmdCOM, COM_command},     {kCmdDISP, DISP_command},
-    {kCmdGPS, GPS_command},     {kCmdH, H_command},         {kCmdINIT, INIT_command},
+    {kCmdBLINK, BLINK_command},     {kCmdCOM, COM_command},   {kCmdDISP, DISP_command},
+    {kCmdGPS, GPS_command},         {kCmdH, H_command},       {kCmdINIT, INIT_command},
     {kCmdKESTRAN, KESTRAN_command}, {kCmdPERM, PERM_console}, {kCmdQ, Q_command},
     {kCmdRESET, RESET_command},
 };

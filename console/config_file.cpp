@@ -166,7 +166,8 @@ std::string value_of(const ConfigState& st, Command command, bool shown) {
         case Value::kBytes:
             return bytes(owned_bytes(c, s));
         case Value::kTelemetry:
-            if (st.jex()) return std::to_string(c.telemetry()) + (c.analog_channels() <= 3 ? " 2" : " 5");
+            if (st.jex())
+                return std::to_string(c.telemetry()) + (c.analog_channels() <= 3 ? " 2" : " 5");
             return std::to_string(c.telemetry());
         case Value::kText:
             return bytes(text_of(owned_text(c, s.owns.text)));

@@ -140,7 +140,8 @@ void Drawer::beacon_text(const Setting& s) {
             broken = true;
             set_attribute(con_, in_.blink_opt, 0);
             con_.cputs(prefix);
-            set_attribute(con_, in_.blink_opt, in_.st.unsaved_items[static_cast<std::size_t>(s.number)]);
+            set_attribute(con_, in_.blink_opt,
+                          in_.st.unsaved_items[static_cast<std::size_t>(s.number)]);
         }
     }
     con_.cputs("\"");

@@ -1,8 +1,7 @@
-#include "config/settings.h"
-
 #include <gtest/gtest.h>
 
 #include "config/edit.h"
+#include "config/settings.h"
 #include "console/commands.h"
 
 namespace zuv {
