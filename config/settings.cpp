@@ -402,7 +402,7 @@ void apply_preset(DeviceConfig& c, const Setting& s, DeviceType type) {
                     static_cast<std::size_t>(s.owns.last - s.owns.first + 1));
         return;
     }
-    c.set(s.owns.first, s.preset[type == DeviceType::kJex ? 1 : 0]);
+    c.set(s.owns.first, preset_of(s, type));
 }
 
 namespace {

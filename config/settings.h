@@ -93,7 +93,7 @@ struct Setting {
     const char* jex_label = nullptr;  // where the JEX encoder's screen differs
     int shown_after = -1;             // the screen shows it only while this image byte is not 0
     Time time{};
-    std::array<int16, 2> preset{};       // what it takes with no argument, by device type
+    std::array<int16, 2> preset{};       // what it takes with no argument, by DeviceType
     const char* preset_bytes = nullptr;  // the same, for a setting of several bytes
     bool mode_resets = false;            // MODE gives it the new type's preset
     Help help{};
@@ -138,6 +138,10 @@ std::optional<long> seconds_of(const Setting& s, const DeviceConfig& c, DeviceTy
 // "(hh:mm:ss hh:mm:ss)" or "(   mm:ss    mm:ss)".
 std::string clock_text(Clock clock, long seconds);
 
+// What s takes with no argument on type.
+constexpr int16 preset_of(const Setting& s, DeviceType type) {
+    return s.preset[static_cast<std::size_t>(type)];
+}
 // Sets the preset of s for type into the image.
 void apply_preset(DeviceConfig& c, const Setting& s, DeviceType type);
 

@@ -18,7 +18,7 @@ const Setting& row(const Edit& e) {
 
 // What the command being run takes with no argument on the device type.
 int16 preset(const Edit& e) {
-    return row(e).preset[e.jex() ? 1 : 0];
+    return preset_of(row(e), e.st.type);
 }
 
 // The value of argument k, or the old value when the token holds no number.

@@ -61,8 +61,8 @@ Eeprom default_eeprom(Type type) {
     if (type == Type::kZuv) {
         e.image[img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagJex);
         // what MODE gives the console's default on the ZUV module
-        e.image[img::kTele] =
-            static_cast<std::uint8_t>(zuv::find_setting(zuv::kCmdTELE)->preset[0]);
+        e.image[img::kTele] = static_cast<std::uint8_t>(
+            zuv::preset_of(*zuv::find_setting(zuv::kCmdTELE), zuv::DeviceType::kZuv));
     }
     return e;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "config/edit.h"
 #include "config/settings.h"
 #include "console/commands.h"
@@ -89,6 +92,69 @@ TEST(CommandTable, ExactlyTheSettingsRunAsEdits) {
         EditOutcome outcome;
         EXPECT_EQ(run_edit(st, line, outcome), find_setting(n) != nullptr) << keyword_of(n);
     }
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+// What each setting owns: a device that holds one owned byte, bit or text otherwise names
+// that setting and no other; what no setting owns names none.
+TEST(SettingTable, ADeviceThatDiffersInOneOwnedPlaceNamesThatSettingAlone) {
+    ConfigState written;
+    load_default(written.device);
+    written.device.set_beacon(3);
+    written.device.set_cw_id(4);
+    std::strcpy(written.device.beacon_text.data(), "beacon");
+    std::strcpy(written.device.cw_id_text.data(), "DE N0CALL");
+    using Change = void (*)(DeviceConfig&);
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<Command> named;
+    } cases[] = {
+        {"call", [](DeviceConfig& c) { c.set(img::kEntry0 + 2, 'X'); }, {kCmdMYC}},
+        {"ssid", [](DeviceConfig& c) { c.set(img::kEntry0 + img::kSsid, 5); }, {kCmdMYC}},
+        {"path", [](DeviceConfig& c) { c.set(img::kPathCont, 1); }, {kCmdVIA}},
+        {"end marker", [](DeviceConfig& c) { c.set(img::end_marker(0), 0); }, {kCmdVIA}},
+        {"type bit", [](DeviceConfig& c) { c.set_flag(kFlagJex, !c.flag(kFlagJex)); }, {kCmdMODE}},
+        {"ptt bit",
+         [](DeviceConfig& c) { c.set_flag(kFlagPttLow, !c.flag(kFlagPttLow)); },
+         {kCmdPTT}},
+        {"channel bit", [](DeviceConfig& c) { c.set_flag(kFlagTwoChannels, true); }, {kCmdTELE}},
+        {"symbol", [](DeviceConfig& c) { c.set(img::kSymbol, '#'); }, {kCmdMYS}},
+        {"table", [](DeviceConfig& c) { c.set(img::kSymtable, '\\'); }, {kCmdMYS}},
+        {"tx delay", [](DeviceConfig& c) { c.set(img::kTxsync, 9); }, {kCmdTXD}},
+        {"ptt delay", [](DeviceConfig& c) { c.set(img::kTxdp, 9); }, {kCmdTXDP}},
+        {"period", [](DeviceConfig& c) { c.set(img::kPer, 9); }, {kCmdPER}},
+        {"position", [](DeviceConfig& c) { c.set(img::kPosit, 9); }, {kCmdPOS}},
+        {"filter", [](DeviceConfig& c) { c.set(img::kFilter + 4, 'A'); }, {kCmdSTR}},
+        {"telemetry", [](DeviceConfig& c) { c.set(img::kTele, 9); }, {kCmdTELE}},
+        {"beacon", [](DeviceConfig& c) { c.set(img::kBeacon, 9); }, {kCmdB}},
+        {"cw id", [](DeviceConfig& c) { c.set(img::kMorse, 9); }, {kCmdCW}},
+        {"auto", [](DeviceConfig& c) { c.set(img::kAuto, 9); }, {kCmdAUTO}},
+        {"quiet", [](DeviceConfig& c) { c.set(img::kQuiet, 9); }, {kCmdQUIET}},
+        {"beacon text", [](DeviceConfig& c) { c.beacon_text[2] = 'x'; }, {kCmdBT}},
+        {"cw id text", [](DeviceConfig& c) { c.cw_id_text[0] = 'X'; }, {kCmdCWI}},
+        {"byte 13", [](DeviceConfig& c) { c.set(13, 9); }, {}},
+        {"another flag bit", [](DeviceConfig& c) { c.set_flag(0x80, true); }, {}},
+        {"behind the end marker", [](DeviceConfig& c) { c.set(img::end_marker(0) + 1, 7); }, {}},
+        {"behind a text's end", [](DeviceConfig& c) { c.beacon_text[100] = 'x'; }, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ConfigState held = written;
+        k.change(held.device);
+        EXPECT_EQ(differing_settings(written, held), k.named);
+    }
+    // A text that was not sent is no difference.
+    ConfigState silent = written;
+    silent.device.set_beacon(0);
+    ConfigState held = silent;
+    held.device.beacon_text[0] = 'x';
+    EXPECT_EQ(differing_settings(silent, held), std::vector<Command>{});
 }
 
 }  // namespace
