@@ -369,8 +369,8 @@ long report_base(const DeviceConfig& c, DeviceType type) {
 }
 
 std::optional<long> seconds_of(const Setting& s, const DeviceConfig& c, DeviceType type) {
-    long v = c.at(s.owns.first);
     if (s.time.clock == Clock::kNone) return std::nullopt;
+    long v = c.at(s.owns.first);
     if (s.time.unit == Unit::kSecond) return v;
     if (v == 0) return std::nullopt;
     if (s.time.unit == Unit::kFiveSeconds) return 5 * v;
