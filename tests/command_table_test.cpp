@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "config/edit.h"
 #include "config/settings.h"
 #include "console/commands.h"
+#include "console/tokens.h"
 
 namespace zuv {
 namespace {
@@ -155,6 +157,43 @@ TEST(SettingTable, ADeviceThatDiffersInOneOwnedPlaceNamesThatSettingAlone) {
     ConfigState held = silent;
     held.device.beacon_text[0] = 'x';
     EXPECT_EQ(differing_settings(silent, held), std::vector<Command>{});
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+std::vector<int> marked(const ConfigState& st) {
+    std::vector<int> out;
+    for (int n = 1; n <= kCommandCount; ++n)
+        if (st.unsaved_items[static_cast<std::size_t>(n)]) out.push_back(n);
+    return out;
+}
+
+// Each row's edit is its own and keeps to the types of its row: on a type it runs on it marks
+// its item and no other, on any other type it does nothing.
+TEST(SettingTable, EachEditMarksItsOwnItemOnTheTypesOfItsRow) {
+    for (const Setting& s : settings()) {
+        if (s.value == Value::kDeviceType) continue;
+        for (DeviceType type : {DeviceType::kZuv, DeviceType::kJex}) {
+            SCOPED_TRACE(std::string(s.keyword) +
+                         (type == DeviceType::kJex ? " on JEX" : " on ZUV"));
+            ConfigState st;
+            load_default(st.device);
+            st.type = type;
+            st.device.set_beacon(1);
+            st.device.set_cw_id(1);
+            CommandLine line;
+            read_command_line(line, std::string(s.keyword) + " 1");
+            EditOutcome outcome;
+            ASSERT_TRUE(run_edit(st, line, outcome));
+            std::vector<int> want;
+            if (includes(s.runs_on, type)) want.push_back(s.number);
+            EXPECT_EQ(marked(st), want);
+        }
+    }
 }
 
 }  // namespace
