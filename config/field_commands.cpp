@@ -4,6 +4,7 @@
 
 #include "config/edit.h"
 #include "config/number.h"
+#include "config/settings.h"
 #include "platform/ascii.h"
 
 namespace zuv {
@@ -88,7 +89,7 @@ void STR_command(Edit e) {
     e.mark();
     byte* filter = &e.hw().image[img::kFilter];
     if (!e.line.has_arg()) {
-        std::memcpy(filter, "GPRMC", img::kFilterLen);
+        apply_preset(e.hw(), *find_setting(kCmdSTR), e.st.type);
         return;
     }
     char* token = e.line.arg(1);

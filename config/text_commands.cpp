@@ -2,9 +2,8 @@
 // type and resets what means something else on the other type.
 #include <cstring>
 
-#include "config/command_numbers.h"
-#include "config/defaults.h"
 #include "config/edit.h"
+#include "config/settings.h"
 
 namespace zuv {
 namespace {
@@ -86,15 +85,11 @@ void MODE_command(Edit e) {
     e.st.type = now;
     if (now == was) return;
     DeviceConfig& h = e.hw();
-    const TypeDefaults& d = type_defaults(now);
-    h.set(img::kBeacon, d.beacon), e.mark(kCmdB);
-    h.set(img::kMorse, d.morse), e.mark(kCmdCW);
-    h.set(img::kPer, d.dtime0), e.mark(kCmdPER);
-    h.set(img::kPosit, d.posit), e.mark(kCmdPOS);
-    h.set(img::kAuto, d.auto1), e.mark(kCmdAUTO);
-    h.set(img::kQuiet, d.quiet1), e.mark(kCmdQUIET);
-    h.set(img::kTele, d.tele), e.mark(kCmdTELE);
-    std::memcpy(&h.image[img::kFilter], d.filter, img::kFilterLen), e.mark(kCmdSTR);
+    for (const Setting& s : settings()) {
+        if (!s.mode_resets) continue;
+        apply_preset(h, s, now);
+        e.mark(s.number);
+    }
     h.set_flag(kFlagJex, now == DeviceType::kJex);
     if (h.hop_count() > max_hops(now)) {
         settle_path(h, max_hops(now));

@@ -2,30 +2,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/defaults.h"
 #include "config/edit.h"
 #include "config/number.h"
+#include "config/settings.h"
 
 namespace zuv {
 namespace {
 
 constexpr int16 kMax = 254;  // no numeric byte may be 0xFF
 
-enum class Only { kBoth, kZuv, kJex };
-
-struct Interval {
-    int pos;
-    int16 TypeDefaults::*fallback;  // with no argument
-    int16 low;
-    Only only;
-};
-
-bool applies(const Edit& e, Only only) {
-    return only == Only::kBoth || (only == Only::kJex) == e.jex();
+// The row of the command being run.
+const Setting& row(const Edit& e) {
+    return *find_setting(e.line.command);
 }
 
-const TypeDefaults& defaults(const Edit& e) {
-    return type_defaults(e.st.type);
+// What the command being run takes with no argument on the device type.
+int16 preset(const Edit& e) {
+    return preset_of(row(e), e.st.type);
 }
 
 // The value of argument k, or the old value when the token holds no number.
@@ -33,12 +26,14 @@ int16 number_or(const Edit& e, int k, int old) {
     return read_int(e.line.arg(k)).value_or(static_cast<int16>(old));
 }
 
-void interval_command(Edit e, const Interval& iv) {
-    if (!applies(e, iv.only)) return;
-    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().at(iv.pos)) : defaults(e).*iv.fallback;
-    v = std::clamp<int16>(v, iv.low, kMax);
-    if (iv.pos == img::kPosit && e.jex() && v == 0) v = 1;
-    e.hw().set(iv.pos, v);
+// An interval in the row's byte, from low to 254.
+void interval_command(Edit e, int16 low) {
+    if (!includes(row(e).runs_on, e.st.type)) return;
+    const int pos = row(e).owns.first;
+    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().at(pos)) : preset(e);
+    v = std::clamp<int16>(v, low, kMax);
+    if (pos == img::kPosit && e.jex() && v == 0) v = 1;
+    e.hw().set(pos, v);
     e.mark();
 }
 
@@ -48,8 +43,9 @@ int16 sync_chars(int16 tens_of_ms) {
     return static_cast<int16>(std::clamp(v, 0.0, static_cast<double>(kMax)));
 }
 
-void delay_command(Edit e, int pos, int16 TypeDefaults::*fallback) {
-    int v = defaults(e).*fallback;
+void delay_command(Edit e) {
+    const int pos = row(e).owns.first;
+    int v = preset(e);
     if (e.line.has_arg()) {
         auto n = read_int(e.line.arg(1));
         v = n ? sync_chars(*n) : e.hw().at(pos);
@@ -61,28 +57,28 @@ void delay_command(Edit e, int pos, int16 TypeDefaults::*fallback) {
 }  // namespace
 
 void B_command(Edit e) {
-    interval_command(e, {img::kBeacon, &TypeDefaults::beacon, 0, Only::kBoth});
+    interval_command(e, 0);
 }
 void CW_command(Edit e) {
-    interval_command(e, {img::kMorse, &TypeDefaults::morse, 0, Only::kZuv});
+    interval_command(e, 0);
 }
 void PER_command(Edit e) {
-    interval_command(e, {img::kPer, &TypeDefaults::dtime0, 1, Only::kBoth});
+    interval_command(e, 1);
 }
 void POS_command(Edit e) {
-    interval_command(e, {img::kPosit, &TypeDefaults::posit, 0, Only::kBoth});
+    interval_command(e, 0);
 }
 void AUTO_command(Edit e) {
-    interval_command(e, {img::kAuto, &TypeDefaults::auto1, 0, Only::kJex});
+    interval_command(e, 0);
 }
 void QUIET_command(Edit e) {
-    interval_command(e, {img::kQuiet, &TypeDefaults::quiet1, 0, Only::kJex});
+    interval_command(e, 0);
 }
 
 void TELE_command(Edit e) {
     DeviceConfig& h = e.hw();
     if (!e.line.has_arg()) {
-        h.set(img::kTele, defaults(e).tele);
+        h.set(img::kTele, preset(e));
         if (e.jex()) h.set_flag(kFlagTwoChannels, false);
     } else {
         if (e.line.tokens.count >= 3 && e.jex())
@@ -93,12 +89,12 @@ void TELE_command(Edit e) {
 }
 
 void TXD_command(Edit e) {
-    delay_command(e, img::kTxsync, &TypeDefaults::txsync);
+    delay_command(e);
 }
 
 void TXDP_command(Edit e) {
     if (!e.jex()) return;
-    delay_command(e, img::kTxdp, &TypeDefaults::txdp);
+    delay_command(e);
 }
 
 void PTT_command(Edit e) {

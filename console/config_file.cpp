@@ -11,6 +11,7 @@
 #include "config/command_line.h"
 #include "config/edit.h"
 #include "config/path.h"
+#include "config/settings.h"
 #include "console/commands.h"
 #include "console/options.h"
 #include "console/tokens.h"
@@ -125,11 +126,11 @@ Ran run_line(ConfigState& st, std::string_view text) {
 }
 
 bool text_setting(Command command) {
-    return command == kCmdBT || command == kCmdCWI;
+    return find_setting(command)->value == Value::kText;
 }
 
 const std::array<char, kTextSize>& text_field(const DeviceConfig& c, Command command) {
-    return command == kCmdBT ? c.beacon_text : c.cw_id_text;
+    return owned_text(c, find_setting(command)->owns.text);
 }
 
 // The value of one setting after its keyword: as a line of a file gives it (code page 437,
@@ -137,57 +138,43 @@ const std::array<char, kTextSize>& text_field(const DeviceConfig& c, Command com
 // \xNN).
 std::string value_of(const ConfigState& st, Command command, bool shown) {
     const DeviceConfig& c = st.device;
+    const Setting& s = *find_setting(command);
     auto bytes = shown ? shown_bytes : typeable;
-    switch (command) {
-        case kCmdMODE:
+    switch (s.value) {
+        case Value::kDeviceType:
             return st.jex() ? "JEX" : "ZUV";
-        case kCmdMYC: {
+        case Value::kCall: {
             // An empty call sign is typed as its SSID alone, "-" for none.
             std::string call = entry_call(c, 0, bytes);
             return call.empty() ? "-" : call;
         }
-        case kCmdVIA: {
+        case Value::kPath: {
             auto hops = hops_of(st, bytes);
             std::string line;
             for (std::size_t i = 0; i < hops.size(); ++i) line += (i == 0 ? "" : ",") + hops[i];
             return line;
         }
-        case kCmdPTT:
-            return (c.flags() & kFlagPttLow) ? "0" : "1";
-        case kCmdMYS:
+        case Value::kPtt:
+            return c.ptt_active_low() ? "0" : "1";
+        case Value::kSymbol:
             // A line gives the table as the screen shows it: one the device does not take
             // is '/' there.
             if (!shown) return typeable(std::string{c.symbol(), c.symbol_table_byte()});
-            return bytes(std::string_view(reinterpret_cast<const char*>(&c.image[img::kSymbol]), 2));
-        case kCmdTXD:
-            return delay_value(c.tx_delay(), shown);
-        case kCmdTXDP:
-            return delay_value(c.ptt_release_delay(), shown);
-        case kCmdSTR:
-            return bytes(std::string_view(reinterpret_cast<const char*>(&c.image[img::kFilter]),
-                                          img::kFilterLen));
-        case kCmdTELE:
+            return bytes(owned_bytes(c, s));
+        case Value::kDelay:
+            return delay_value(static_cast<int16>(c.at(s.owns.first)), shown);
+        case Value::kBytes:
+            return bytes(owned_bytes(c, s));
+        case Value::kTelemetry:
             if (st.jex())
-                return std::to_string(c.telemetry()) + ((c.flags() & kFlagTwoChannels) ? " 2" : " 5");
+                return std::to_string(c.telemetry()) + (c.analog_channels() <= 3 ? " 2" : " 5");
             return std::to_string(c.telemetry());
-        case kCmdBT:
-        case kCmdCWI:
-            return bytes(text_of(text_field(c, command)));
-        case kCmdB:
-            return std::to_string(c.beacon());
-        case kCmdCW:
-            return std::to_string(c.cw_id());
-        case kCmdPER:
-            return std::to_string(c.period());
-        case kCmdPOS:
-            return std::to_string(c.position());
-        case kCmdAUTO:
-            return std::to_string(c.auto_interval());
-        case kCmdQUIET:
-            return std::to_string(c.quiet_time());
-        default:
-            return {};
+        case Value::kText:
+            return bytes(text_of(owned_text(c, s.owns.text)));
+        case Value::kNumber:
+            return std::to_string(c.at(s.owns.first));
     }
+    return {};
 }
 
 std::string with_keyword(Command command, const std::string& value) {
@@ -253,9 +240,8 @@ bool blank_text(const ConfigState& st, Command command) {
 
 // Whether a setting is written: a text only after a non-zero interval.
 bool written(const ConfigState& st, Command command) {
-    if (command == kCmdBT) return st.device.beacon() != 0;
-    if (command == kCmdCWI) return st.device.cw_id() != 0;
-    return true;
+    OwnedText text = find_setting(command)->owns.text;
+    return text == OwnedText::kNone || text_sent(st.device, text);
 }
 
 std::string utc_text(const std::tm& t) {
@@ -429,11 +415,10 @@ void Checker::check_command(int number, const std::string& text, const std::stri
     std::string keyword = line.arg(0);
     if (line.command == 0) return error(number, shown, "unknown command " + cp437_to_utf8(keyword));
     auto command = static_cast<Command>(line.command);
-    for (const CommandRow& r : kCommands)
-        if (r.number == command && r.kind == Kind::kAction)
-            return error(number, shown,
-                         std::string(r.keyword) +
-                             " is a module or console command; a file holds settings only");
+    if (!find_setting(command))
+        return error(number, shown,
+                     std::string(keyword_of(command)) +
+                         " is a module or console command; a file holds settings only");
     if (!saw_mode_ && command != kCmdMODE)
         return error(number, shown, "the settings come after MODE ZUV or MODE JEX");
     // A second MODE would reset the intervals the lines before it gave.
@@ -534,11 +519,10 @@ const char* type_name(DeviceType type) {
 }
 
 std::vector<Command> settings_of(DeviceType type) {
-    if (type == DeviceType::kJex)
-        return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD,  kCmdTXDP,
-                kCmdPER,  kCmdPOS, kCmdTELE, kCmdB,   kCmdBT,  kCmdAUTO, kCmdQUIET};
-    return {kCmdMODE, kCmdMYC, kCmdVIA,  kCmdPTT, kCmdMYS, kCmdTXD, kCmdPER,
-            kCmdPOS,  kCmdSTR, kCmdTELE, kCmdB,   kCmdBT,  kCmdCW,  kCmdCWI};
+    std::vector<Command> out;
+    for (const Setting& s : settings())
+        if (includes(s.runs_on, type)) out.push_back(s.number);
+    return out;
 }
 
 std::string call_sign_of(const DeviceConfig& c) {
@@ -677,10 +661,9 @@ void apply_script(ConfigState& st, const Script& script) {
 
 void mark_changes(ConfigState& st, const ConfigState& before) {
     st.clear_unsaved_items();
-    for (DeviceType type : {DeviceType::kZuv, DeviceType::kJex})
-        for (Command command : settings_of(type))
-            if (setting_line(st, command) != setting_line(before, command))
-                st.unsaved_items[static_cast<std::size_t>(command)] = true;
+    for (const Setting& s : settings())
+        if (setting_line(st, s.number) != setting_line(before, s.number))
+            st.unsaved_items[static_cast<std::size_t>(s.number)] = true;
     st.image_unsaved = st.device.image != before.device.image || st.type != before.type;
     st.beacon_text_unsaved = st.device.beacon_text != before.device.beacon_text;
     st.cw_id_text_unsaved = st.device.cw_id_text != before.device.cw_id_text;
@@ -698,9 +681,8 @@ std::vector<std::string> air_advice(const ConfigState& st) {
         out.push_back(shown_line(st, kCmdMYC) +
                       ": an AX.25 call sign is at most 6 letters and digits");
     path_advice(st, out);
-    long per = c.period();
-    long pos = per * c.position();
-    long base = st.jex() ? pos : per;
+    long pos = static_cast<long>(c.period()) * c.position();
+    long base = report_base(c, st.type);
     if (c.position() != 0 && pos < 60)
         out.push_back("POS: a position report every " + std::to_string(pos) +
                       " s; more often than once a minute crowds the shared channel");

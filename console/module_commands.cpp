@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/number.h"
-#include "console/command_table.h"
+#include "config/settings.h"
 #include "console/dialogue.h"
 #include "console/session.h"
 #include "link/framing.h"
@@ -125,7 +125,7 @@ void GPS_command(Session& s) {
 void H_command(Session& s) {
     if (!s.line.has_arg()) return;
     upcase(s.line.arg(1));
-    int16 n = function_number(s.line.arg(1));
+    int16 n = command_number(s.line.arg(1));
     if (n == 0) return;
     help_text(s.con, n, s.st.type);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/command_table.h"
+#include "config/settings.h"
 #include "console/commands.h"
 #include "console/dialogue.h"
 #include "console/module_commands.h"

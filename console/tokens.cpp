@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/command_table.h"
+#include "config/settings.h"
 
 namespace zuv {
 namespace {
@@ -36,7 +36,7 @@ void read_command_line(CommandLine& line, std::string_view text) {
     tokenize(line);
     if (line.tokens.count > 0) {
         upcase(line.tokens.p[0]);
-        line.command = function_number(line.tokens.p[0]);
+        line.command = command_number(line.tokens.p[0]);
     }
 }
 

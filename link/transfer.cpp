@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/settings.h"
 #include "link/framing.h"
 
 namespace zuv {
@@ -179,16 +180,6 @@ TextMessage text_message(byte type, const std::array<char, kTextSize>& text) {
     return m;
 }
 
-bool same_text(const std::array<char, kTextSize>& sent, const std::array<char, kTextSize>& held) {
-    for (std::size_t i = 0; i < kTextSize; ++i) {
-        // The text message carries a 0xFF as '?'.
-        char c = sent[i] == static_cast<char>(kMarker) ? '?' : sent[i];
-        if (c != held[i]) return false;
-        if (c == '\0') return true;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step,
@@ -219,39 +210,6 @@ bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const ch
     }
     t.st.clear_unsaved_items();
     return true;
-}
-
-std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held) {
-    const auto& w = written.device.image;
-    const auto& h = held.device.image;
-    auto bytes = [&](int first, int last) {
-        return std::equal(w.begin() + first, w.begin() + last + 1, h.begin() + first);
-    };
-    auto byte_at = [&](int pos) { return bytes(pos, pos); };
-    auto bits = [&](int16 mask) { return ((w[img::kFlags] ^ h[img::kFlags]) & mask) == 0; };
-    std::vector<Command> out;
-    auto note = [&](Command command, bool same) {
-        if (!same) out.push_back(command);
-    };
-    const DeviceConfig& c = written.device;
-    note(kCmdMODE, bits(kFlagJex));
-    note(kCmdMYC, bytes(img::kEntry0, img::kEntry0 + img::kSsid));
-    note(kCmdVIA, bytes(img::kPathCont, img::end_marker(c.hop_count())));
-    note(kCmdPTT, bits(kFlagPttLow));
-    note(kCmdMYS, bytes(img::kSymbol, img::kSymtable));
-    note(kCmdTXD, byte_at(img::kTxsync));
-    note(kCmdTXDP, byte_at(img::kTxdp));
-    note(kCmdPER, byte_at(img::kPer));
-    note(kCmdPOS, byte_at(img::kPosit));
-    note(kCmdSTR, bytes(img::kFilter, img::kFilter + img::kFilterLen - 1));
-    note(kCmdTELE, byte_at(img::kTele) && bits(kFlagTwoChannels));
-    note(kCmdB, byte_at(img::kBeacon));
-    note(kCmdBT, c.beacon() == 0 || same_text(c.beacon_text, held.device.beacon_text));
-    note(kCmdCW, byte_at(img::kMorse));
-    note(kCmdCWI, c.cw_id() == 0 || same_text(c.cw_id_text, held.device.cw_id_text));
-    note(kCmdAUTO, byte_at(img::kAuto));
-    note(kCmdQUIET, byte_at(img::kQuiet));
-    return out;
 }
 
 std::string differing_items(const ConfigState& written, const ConfigState& held) {

@@ -84,13 +84,10 @@ ReadResult reread(Transfer t);
 // which changes nothing on the device, was sent, and the result is false.
 bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step = {},
                   const std::function<bool()>& ready = {});
-// The items the device holds otherwise than they were written, named by their commands in
-// the order of the screen ("MYC, VIA"); empty when it holds what was written. What no command
-// sets does not count: byte 13, the other bits of the flag byte, whatever lies behind the end
-// marker, and a text that was not sent.
+// The settings the device holds otherwise than they were written (differing_settings), named
+// by their keywords in the order of the screen ("MYC, VIA"); empty when it holds what was
+// written.
 std::string differing_items(const ConfigState& written, const ConfigState& held);
-// The same comparison, as the commands of those items.
-std::vector<Command> differing_settings(const ConfigState& written, const ConfigState& held);
 
 // The steps of port selection; between them the console discards keys and tells the
 // operator which port it reads.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/command_numbers.h"
 #include "config/path.h"
+#include "config/settings.h"
 #include "screen/attributes.h"
 
 namespace zuv {
@@ -18,7 +18,7 @@ constexpr std::string_view kSecondRow = "P";
 class Drawer {
   public:
     Drawer(platform::Console& con, const ScreenInputs& in, const DeviceConfig& c)
-        : con_(con), in_(in), c_(c), jex_(in.st.jex()) {}
+        : con_(con), in_(in), c_(c), type_(in.st.type), jex_(in.st.jex()) {}
 
     void draw();
 
@@ -29,35 +29,37 @@ class Drawer {
         con_.cputs(text);
         value_at(kValueCol, mark);
     }
+    void label(const Setting& s) { label(label_of(s, type_), s.number); }
     void value_at(int col, int mark) {
         con_.gotoxy(col, con_.wherey());
         set_attribute(con_, in_.blink_opt, in_.st.unsaved_items[static_cast<std::size_t>(mark)]);
     }
-    void number(int16 v) { con_.cprintf("%d", v); }
-    void hms(long t) {
-        con_.gotoxy(kTimeCol, con_.wherey());
-        auto h = static_cast<unsigned>(t / 3600);
-        long r = t - 3600L * h;
-        con_.cprintf("(%02u:%02u:%02u hh:mm:ss)", h, static_cast<unsigned>(r / 60),
-                     static_cast<unsigned>(r % 60));
+    void number(int v) { con_.cprintf("%d", v); }
+    void quoted(std::string_view bytes) {
+        con_.cputs("\"");
+        con_.put_glyphs(bytes);
+        con_.cputs("\"");
     }
-    void mmss(long t) {
+    void time(const Setting& s) {
+        auto t = seconds_of(s, c_, type_);
+        if (!t) return;
         con_.gotoxy(kTimeCol, con_.wherey());
-        con_.cprintf("(   %02u:%02u    mm:ss)", static_cast<unsigned>(t / 60),
-                     static_cast<unsigned>(t % 60));
+        con_.cputs(clock_text(s.time.clock, *t).c_str());
     }
 
     void header();
-    void path();
+    void row(const Setting& s);
+    void plain(const Setting& s);
+    void path(const Setting& s);
     void hops(int from, int to);
-    void symbol();
-    void intervals();
-    void beacon_text();
+    void symbol(const Setting& s);
+    void beacon_text(const Setting& s);
     void command_list();
 
     platform::Console& con_;
     const ScreenInputs& in_;
     const DeviceConfig& c_;
+    DeviceType type_;
     bool jex_;
 };
 
@@ -89,8 +91,8 @@ void Drawer::hops(int from, int to) {
     }
 }
 
-void Drawer::path() {
-    label("  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ", kCmdVIA);
+void Drawer::path(const Setting& s) {
+    label(s);
     // The path stands on the row below its label, from column 4, not at the value column.
     con_.gotoxy(4, con_.wherey());
     int n = c_.hop_count();
@@ -108,8 +110,8 @@ void Drawer::path() {
     hops(4, n);
 }
 
-void Drawer::symbol() {
-    label("\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]", kCmdMYS);
+void Drawer::symbol(const Setting& s) {
+    label(s);
     con_.cputs("\"");
     con_.put_glyphs(std::string(1, c_.symbol()));
     con_.cputs("\"  ");
@@ -124,11 +126,9 @@ void Drawer::symbol() {
     }
 }
 
-void Drawer::beacon_text() {
+void Drawer::beacon_text(const Setting& s) {
     const char* prefix = jex_ ? "\n\r     \xB3  " : "\n\r  \xB3  ";
-    label(jex_ ? "\n\r     \xB3  BText <text>\n\r     \xB3  "
-               : "\n\r  \xB3  BText <text>\n\r  \xB3  ",
-          kCmdBT);
+    label(s);
     // The text follows its prefix directly, not at the value column.
     con_.gotoxy(jex_ ? 9 : 6, con_.wherey());
     con_.cputs("\"");
@@ -140,69 +140,61 @@ void Drawer::beacon_text() {
             broken = true;
             set_attribute(con_, in_.blink_opt, 0);
             con_.cputs(prefix);
-            set_attribute(con_, in_.blink_opt, in_.st.unsaved_items[kCmdBT]);
+            set_attribute(con_, in_.blink_opt,
+                          in_.st.unsaved_items[static_cast<std::size_t>(s.number)]);
         }
     }
     con_.cputs("\"");
 }
 
-void Drawer::intervals() {
-    const DeviceConfig& c = c_;
-    label("  TXDelay [n]*10 msec", kCmdTXD);
-    con_.cprintf("%d milliseconds\n\r", sync_to_ms(c.tx_delay()));
-    if (jex_) {
-        label("  TXDP [n]*10 msec", kCmdTXDP);
-        con_.cprintf("%d milliseconds\n\r", sync_to_ms(c.ptt_release_delay()));
-    }
-    label("  PERiod [n]*1 sec", kCmdPER);
-    number(c.period());
-    mmss(c.period());
-
-    long per = c.period();
-    long pos = per * c.position();
-    // On the JEX encoder the other intervals count position reports; a position interval of
-    // 0 (only a device's own image can hold one) leaves them without a time.
-    long base = jex_ ? pos : per;
-    label(jex_ ? "\n\r  \xC0- POSition [n]*\"PER\"" : "\n\r  \xC3- POSition [n]*\"PER\"", kCmdPOS);
-    number(c.position());
-    if (c.position() != 0) hms(pos);
-    if (!jex_ && c.position() != 0) {
-        label("\n\r  \xB3  STRing <NMEA string>", kCmdSTR);
-        con_.cputs("\"");
-        con_.put_glyphs(std::string_view(reinterpret_cast<const char*>(&c.image[img::kFilter]),
-                                         img::kFilterLen));
-        con_.cputs("\"");
-    }
-    label(jex_ ? "\n\r     \xC3- TELEmetry [n] [2|5]" : "\n\r  \xC3- TELEmetry [n]", kCmdTELE);
-    number(c.telemetry());
-    if (jex_) con_.cputs(c_.analog_channels() <= 3 ? " (2 CH)" : " (5 CH)");
-    if (c.telemetry() != 0 && base * c.telemetry() != 0) hms(base * c.telemetry());
-
-    label(jex_ ? "\n\r     \xC3- Beacon [n]" : "\n\r  \xC3- Beacon [n]", kCmdB);
-    number(c.beacon());
-    if (c.beacon() != 0 && base * c.beacon() != 0) hms(base * c.beacon());
-    if (c.beacon() != 0) beacon_text();
-
-    if (!jex_) {
-        label("\n\r  \xC0- CWid [n]", kCmdCW);
-        number(c.cw_id());
-        if (c.cw_id() != 0) hms(per * c.cw_id());
-        if (c.cw_id() != 0) {
-            label("\n\r     CWIdtext <text>", kCmdCWI);
-            con_.cputs("\"");
-            std::size_t n = 0;
-            while (n < c.cw_id_text.size() && c.cw_id_text[n] != '\0') ++n;
-            con_.put_glyphs(std::string_view(c.cw_id_text.data(), n));
-            con_.cputs("\"");
+// A labelled value at the value column, and the time it stands for.
+void Drawer::plain(const Setting& s) {
+    label(s);
+    const int v = s.owns.first >= 0 ? c_.at(s.owns.first) : 0;
+    switch (s.value) {
+        case Value::kCall:
+            con_.put_glyphs(call_sign(c_, 0, CallEnd::kFirstBlank));
+            con_.cputs("\n\r");
+            return;
+        case Value::kPtt:
+            con_.cputs(c_.ptt_active_low() ? "0 (active low)" : "1 (active high)");
+            return;
+        case Value::kDelay:
+            con_.cprintf("%d milliseconds\n\r", sync_to_ms(v));
+            return;
+        case Value::kBytes:
+            quoted(owned_bytes(c_, s));
+            return;
+        case Value::kText: {
+            const Text& t = owned_text(c_, s.owns.text);
+            quoted(std::string_view(t.data(), std::find(t.begin(), t.end(), '\0') - t.begin()));
+            return;
         }
-        return;
+        case Value::kTelemetry:
+            number(v);
+            if (jex_) con_.cputs(c_.analog_channels() <= 3 ? " (2 CH)" : " (5 CH)");
+            break;
+        default:
+            number(v);
     }
-    label("\n\r     \xC0- AUTO [n]", kCmdAUTO);
-    number(c.auto_interval());
-    if (c.auto_interval() != 0 && base * c.auto_interval() != 0) hms(base * c.auto_interval());
-    label("\n\r  QUIET [n]*5 sec", kCmdQUIET);
-    number(c.quiet_time());
-    if (c.quiet_time() != 0) mmss(5L * c.quiet_time());
+    time(s);
+}
+
+// The rows of the type, in the table's order; a row that follows an interval only after a
+// non-zero one.
+void Drawer::row(const Setting& s) {
+    if (s.draw == Draw::kNone || !includes(s.runs_on, type_)) return;
+    if (s.shown_after >= 0 && c_.at(s.shown_after) == 0) return;
+    switch (s.draw) {
+        case Draw::kPath:
+            return path(s);
+        case Draw::kSymbol:
+            return symbol(s);
+        case Draw::kBeaconText:
+            return beacon_text(s);
+        default:
+            return plain(s);
+    }
 }
 
 // The keywords the device type lists, in the table's order, on two rows: the second starts
@@ -210,20 +202,18 @@ void Drawer::intervals() {
 void Drawer::command_list() {
     set_attribute(con_, in_.blink_opt, 0);
     con_.cputs("\n\n\rAllowed commands (\"H <cmd>\" for context help):\n\r");
-    const Listed type = jex_ ? kListedJex : kListedZuv;
     std::string rows;
     bool second = false;
-    for (const CommandRow& r : kCommands) {
-        if (!(r.listed & type)) continue;
+    for (const char* keyword : listed_keywords(type_)) {
         if (rows.empty()) {
             rows = "  ";
-        } else if (!second && std::string_view(r.keyword) >= kSecondRow) {
+        } else if (!second && std::string_view(keyword) >= kSecondRow) {
             second = true;
             rows += ",\n\r  ";
         } else {
             rows += ", ";
         }
-        rows += r.keyword;
+        rows += keyword;
     }
     rows += "\n\n\r";
     con_.cputs(rows.c_str());
@@ -233,14 +223,7 @@ void Drawer::draw() {
     set_attribute(con_, in_.blink_opt, 0);
     con_.clrscr();
     header();
-    label("\n\r  MYCall [xxxxxx][-n]", kCmdMYC);
-    con_.put_glyphs(call_sign(c_, 0, CallEnd::kFirstBlank));
-    con_.cputs("\n\r");
-    path();
-    label("\n\r  PTT [0|1]", kCmdPTT);
-    con_.cputs((c_.flags() & kFlagPttLow) ? "0 (active low)" : "1 (active high)");
-    symbol();
-    intervals();
+    for (const Setting& s : settings()) row(s);
     command_list();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The context help pages, one per command number. A page is a header line (the syntax and,
-// for commands that take a number, the allowed range), the device line, and a body of
-// short paragraphs. No page is longer than the screen.
+// The context help pages, one per command number, made from the rows of the command tables
+// (config/settings.h). A page is a header line (the syntax and, for commands that take a
+// number, the allowed range), the device line, and a body of short paragraphs. No page is
+// longer than the screen.
 #include <string>
 #include <vector>
 

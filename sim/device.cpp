@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "config/config.h"
-#include "config/defaults.h"
+#include "config/settings.h"
 #include "link/framing.h"
 
 namespace sim {
@@ -61,7 +61,8 @@ Eeprom default_eeprom(Type type) {
     if (type == Type::kZuv) {
         e.image[img::kFlags] &= static_cast<std::uint8_t>(~zuv::kFlagJex);
         // what MODE gives the console's default on the ZUV module
-        e.image[img::kTele] = static_cast<std::uint8_t>(zuv::type_defaults(zuv::DeviceType::kZuv).tele);
+        e.image[img::kTele] = static_cast<std::uint8_t>(
+            zuv::preset_of(*zuv::find_setting(zuv::kCmdTELE), zuv::DeviceType::kZuv));
     }
     return e;
 }

@@ -1,9 +1,13 @@
-#include "console/command_table.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "config/edit.h"
+#include "config/settings.h"
 #include "console/commands.h"
+#include "console/tokens.h"
 
 namespace zuv {
 namespace {
@@ -52,23 +56,25 @@ TEST(FunctionNumber, ExactMatchOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(function_number(c.word), c.number);
+        EXPECT_EQ(command_number(c.word), c.number);
     }
 }
 
 // Every keyword and alias of the table finds its own row, and every number has a row.
 TEST(FunctionNumber, EveryNumberHasAKeyword) {
     bool seen[kCommandCount + 1] = {};
-    for (const CommandRow& r : kCommands)
-        for (const char* word : {r.keyword, r.alias}) {
-            if (!word) continue;
-            SCOPED_TRACE(word);
-            int16 n = function_number(word);
-            ASSERT_GE(n, 1);
-            ASSERT_LE(n, kCommandCount);
-            EXPECT_EQ(n, r.number);
-            seen[n] = true;
-        }
+    auto check = [&](const char* word, Command number) {
+        if (!word) return;
+        SCOPED_TRACE(word);
+        int16 n = command_number(word);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, kCommandCount);
+        EXPECT_EQ(n, number);
+        seen[n] = true;
+    };
+    for (const Setting& r : settings()) check(r.keyword, r.number);
+    for (const Action& r : actions())
+        for (const char* word : {r.keyword, r.alias}) check(word, r.number);
     for (int n = 1; n <= kCommandCount; ++n) EXPECT_TRUE(seen[n]) << n;
 }
 
@@ -78,15 +84,115 @@ TEST(FunctionNumber, EveryNumberHasAKeyword) {
 namespace zuv {
 namespace {
 
-// The kind column and the bindings agree: exactly the settings run as edits with no session.
+// The tables and the bindings agree: exactly the settings run as edits with no session.
 TEST(CommandTable, ExactlyTheSettingsRunAsEdits) {
-    for (const CommandRow& r : kCommands) {
+    for (int n = 1; n <= kCommandCount; ++n) {
         ConfigState st;
         load_default(st.device);
         CommandLine line;
-        line.command = r.number;
+        line.command = static_cast<int16>(n);
         EditOutcome outcome;
-        EXPECT_EQ(run_edit(st, line, outcome), r.kind == Kind::kSetting) << r.keyword;
+        EXPECT_EQ(run_edit(st, line, outcome), find_setting(n) != nullptr) << keyword_of(n);
+    }
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+// What each setting owns: a device that holds one owned byte, bit or text otherwise names
+// that setting and no other; what no setting owns names none.
+TEST(SettingTable, ADeviceThatDiffersInOneOwnedPlaceNamesThatSettingAlone) {
+    ConfigState written;
+    load_default(written.device);
+    written.device.set_beacon(3);
+    written.device.set_cw_id(4);
+    std::strcpy(written.device.beacon_text.data(), "beacon");
+    std::strcpy(written.device.cw_id_text.data(), "DE N0CALL");
+    using Change = void (*)(DeviceConfig&);
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<Command> named;
+    } cases[] = {
+        {"call", [](DeviceConfig& c) { c.set(img::kEntry0 + 2, 'X'); }, {kCmdMYC}},
+        {"ssid", [](DeviceConfig& c) { c.set(img::kEntry0 + img::kSsid, 5); }, {kCmdMYC}},
+        {"path", [](DeviceConfig& c) { c.set(img::kPathCont, 1); }, {kCmdVIA}},
+        {"end marker", [](DeviceConfig& c) { c.set(img::end_marker(0), 0); }, {kCmdVIA}},
+        {"type bit", [](DeviceConfig& c) { c.set_flag(kFlagJex, !c.flag(kFlagJex)); }, {kCmdMODE}},
+        {"ptt bit",
+         [](DeviceConfig& c) { c.set_flag(kFlagPttLow, !c.flag(kFlagPttLow)); },
+         {kCmdPTT}},
+        {"channel bit", [](DeviceConfig& c) { c.set_flag(kFlagTwoChannels, true); }, {kCmdTELE}},
+        {"symbol", [](DeviceConfig& c) { c.set(img::kSymbol, '#'); }, {kCmdMYS}},
+        {"table", [](DeviceConfig& c) { c.set(img::kSymtable, '\\'); }, {kCmdMYS}},
+        {"tx delay", [](DeviceConfig& c) { c.set(img::kTxsync, 9); }, {kCmdTXD}},
+        {"ptt delay", [](DeviceConfig& c) { c.set(img::kTxdp, 9); }, {kCmdTXDP}},
+        {"period", [](DeviceConfig& c) { c.set(img::kPer, 9); }, {kCmdPER}},
+        {"position", [](DeviceConfig& c) { c.set(img::kPosit, 9); }, {kCmdPOS}},
+        {"filter", [](DeviceConfig& c) { c.set(img::kFilter + 4, 'A'); }, {kCmdSTR}},
+        {"telemetry", [](DeviceConfig& c) { c.set(img::kTele, 9); }, {kCmdTELE}},
+        {"beacon", [](DeviceConfig& c) { c.set(img::kBeacon, 9); }, {kCmdB}},
+        {"cw id", [](DeviceConfig& c) { c.set(img::kMorse, 9); }, {kCmdCW}},
+        {"auto", [](DeviceConfig& c) { c.set(img::kAuto, 9); }, {kCmdAUTO}},
+        {"quiet", [](DeviceConfig& c) { c.set(img::kQuiet, 9); }, {kCmdQUIET}},
+        {"beacon text", [](DeviceConfig& c) { c.beacon_text[2] = 'x'; }, {kCmdBT}},
+        {"cw id text", [](DeviceConfig& c) { c.cw_id_text[0] = 'X'; }, {kCmdCWI}},
+        {"byte 13", [](DeviceConfig& c) { c.set(13, 9); }, {}},
+        {"another flag bit", [](DeviceConfig& c) { c.set_flag(0x80, true); }, {}},
+        {"behind the end marker", [](DeviceConfig& c) { c.set(img::end_marker(0) + 1, 7); }, {}},
+        {"behind a text's end", [](DeviceConfig& c) { c.beacon_text[100] = 'x'; }, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ConfigState held = written;
+        k.change(held.device);
+        EXPECT_EQ(differing_settings(written, held), k.named);
+    }
+    // A text that was not sent is no difference.
+    ConfigState silent = written;
+    silent.device.set_beacon(0);
+    ConfigState held = silent;
+    held.device.beacon_text[0] = 'x';
+    EXPECT_EQ(differing_settings(silent, held), std::vector<Command>{});
+}
+
+}  // namespace
+}  // namespace zuv
+
+namespace zuv {
+namespace {
+
+std::vector<int> marked(const ConfigState& st) {
+    std::vector<int> out;
+    for (int n = 1; n <= kCommandCount; ++n)
+        if (st.unsaved_items[static_cast<std::size_t>(n)]) out.push_back(n);
+    return out;
+}
+
+// Each row's edit is its own and keeps to the types of its row: on a type it runs on it marks
+// its item and no other, on any other type it does nothing.
+TEST(SettingTable, EachEditMarksItsOwnItemOnTheTypesOfItsRow) {
+    for (const Setting& s : settings()) {
+        if (s.value == Value::kDeviceType) continue;
+        for (DeviceType type : {DeviceType::kZuv, DeviceType::kJex}) {
+            SCOPED_TRACE(std::string(s.keyword) +
+                         (type == DeviceType::kJex ? " on JEX" : " on ZUV"));
+            ConfigState st;
+            load_default(st.device);
+            st.type = type;
+            st.device.set_beacon(1);
+            st.device.set_cw_id(1);
+            CommandLine line;
+            read_command_line(line, std::string(s.keyword) + " 1");
+            EditOutcome outcome;
+            ASSERT_TRUE(run_edit(st, line, outcome));
+            std::vector<int> want;
+            if (includes(s.runs_on, type)) want.push_back(s.number);
+            EXPECT_EQ(marked(st), want);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "config/settings.h"
 #include "console/modes.h"
 #include "link/framing.h"
 #include "link/transfer.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/command_table.h"
+#include "config/settings.h"
 #include "tests/support/script_console.h"
 
 namespace zuv {
