@@ -12,7 +12,7 @@
 #include "config/edit.h"
 #include "config/path.h"
 #include "console/commands.h"
-#include "console/options.h"
+#include "console/dialogue.h"
 #include "console/tokens.h"
 #include "link/transfer.h"
 #include "platform/ascii.h"

@@ -9,6 +9,7 @@
 
 #include "console/apply.h"
 #include "console/backups.h"
+#include "console/dialogue.h"
 #include "console/modes.h"
 #include "console/monitor.h"
 #include "console/options.h"

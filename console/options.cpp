@@ -1,7 +1,7 @@
 #include "console/options.h"
 
 #include "console/config_file.h"
-#include "console/session.h"
+#include "link/device.h"
 
 namespace zuv {
 namespace {
@@ -157,11 +157,6 @@ PortChoice single_port(const Options& o) {
     return {o.com1, "COM1"};
 }
 
-// Control bytes of a path are shown escaped, so that a message stays one line of text.
-std::string port_label(const std::string& name, const std::string& path) {
-    return escaped(name == path ? name : name + " (" + path + ")");
-}
-
 std::string program_name(const char* argv0) {
     std::string path = argv0 ? argv0 : "zuvcfg";
     std::size_t slash = path.find_last_of("/\\:");
@@ -208,7 +203,7 @@ std::string port_option() {
 }  // namespace
 
 std::string usage_text(const std::string& name, const Options& o,
-                         bool (*carries_console)(const std::string&)) {
+                       bool (*carries_console)(const std::string&)) {
     return "Usage: " + name +
            " [OPTION]... [PORT]\n"
            "Configure a ZUV module or JEX encoder on a serial port.\n"

@@ -58,9 +58,6 @@ struct PortChoice {
 };
 PortChoice single_port(const Options& o);
 
-// "COM1 (/dev/ttyUSB0)"; the name alone where the port is that name ("COM1" on Windows).
-std::string port_label(const std::string& name, const std::string& path);
-
 // The name part of the program's own path: no directory, no extension.
 std::string program_name(const char* argv0);
 
