@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "console/modes.h"
+#include "cli/modes.h"
 #include "link/framing.h"
 #include "link/transfer.h"
 #include "tests/support/random_device.h"

@@ -1,4 +1,4 @@
-#include "console/monitor.h"
+#include "cli/monitor.h"
 
 #include <cerrno>
 #include <chrono>

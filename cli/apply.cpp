@@ -1,4 +1,4 @@
-#include "console/apply.h"
+#include "cli/apply.h"
 
 #include <csignal>
 #include <cstdio>

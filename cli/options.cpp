@@ -1,4 +1,4 @@
-#include "console/options.h"
+#include "cli/options.h"
 
 #include "console/config_file.h"
 #include "link/device.h"
@@ -149,6 +149,10 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
     check_file_options(o);
     check_backups(o);
     return o;
+}
+
+Backups backups_of(const Options& opt, const std::string& version) {
+    return opt.no_backup ? Backups{"", version} : automatic_backups(version);
 }
 
 PortChoice single_port(const Options& o) {

@@ -1,4 +1,4 @@
-#include "console/modes.h"
+#include "cli/modes.h"
 
 #include <cstdio>
 #include <ctime>
@@ -172,18 +172,6 @@ Script checked(const Options& opt, const std::string& name, bool* ok) {
 }
 
 }  // namespace
-
-std::string file_name_of(const ConfigState& st, const std::tm& utc) {
-    std::string call;
-    for (char c : call_sign_of(st.device))
-        call +=
-            ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
-                ? c
-                : '_';
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
-    return (call.empty() ? "NOCALL" : call) + stamp;
-}
 
 bool headless_mode(const Options& opt) {
     return opt.file_mode == "--save" || opt.file_mode == "--show" || opt.file_mode == "--diff";
