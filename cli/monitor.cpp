@@ -8,7 +8,6 @@
 
 #include "link/device.h"
 #include "link/driver.h"
-#include "link/framing.h"
 #include "platform/process.h"
 
 namespace zuv {
