@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/modes.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 
@@ -133,8 +132,19 @@ std::string backup_folder(const char* (*env)(const char*)) {
     return "";
 }
 
-Backups backups_of(const Options& opt, const std::string& version) {
-    if (opt.no_backup) return {"", version};
+std::string file_name_of(const ConfigState& st, const std::tm& utc) {
+    std::string call;
+    for (char c : call_sign_of(st.device))
+        call +=
+            ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+                ? c
+                : '_';
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
+    return (call.empty() ? "NOCALL" : call) + stamp;
+}
+
+Backups automatic_backups(const std::string& version) {
     Backups b{backup_folder([](const char* v) -> const char* { return std::getenv(v); }), version};
     if (b.folder.empty())
         b.nowhere = "no backup is kept: XDG_STATE_HOME and HOME are unset or not absolute paths";
@@ -196,7 +206,7 @@ std::string backups_text(const std::vector<BackupFile>& files) {
 }
 
 int print_backups() {
-    Backups b = backups_of(Options{}, "");
+    Backups b = automatic_backups("");
     std::fputs(backups_text(list_backups(b.folder)).c_str(), stdout);
     return 0;  // the program's end flushes it and tells a failure with its reason
 }

@@ -5,13 +5,13 @@
 // settings differ from that unit's latest one, so a folder of backups is a history of
 // changes, not of reads.
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "console/config_file.h"
-#include "console/options.h"
 
 namespace zuv {
 
@@ -35,8 +35,10 @@ struct BackupResult {
     std::string warning;  // why the backup could not be written; empty when it was or
                           // when none was needed
 };
-// The backups of the program: none with --no-backup.
-Backups backups_of(const Options& opt, const std::string& version);
+// The backups of the program, in backup_folder; with the reason when it finds none.
+Backups automatic_backups(const std::string& version);
+// The name of a saved file in a folder: CALL[-SSID]-YYYYMMDD-HHMMSSZ.cfg.
+std::string file_name_of(const ConfigState& st, const std::tm& utc);
 
 // Call after a read that got the device's configuration. h.version is ignored (b's is used).
 // A backup is a new file, never one in the place of another: a name taken (by another unit

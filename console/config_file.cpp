@@ -13,7 +13,7 @@
 #include "config/path.h"
 #include "config/settings.h"
 #include "console/commands.h"
-#include "console/options.h"
+#include "console/dialogue.h"
 #include "console/tokens.h"
 #include "link/transfer.h"
 #include "platform/ascii.h"

@@ -2,20 +2,39 @@
 
 #include <string>
 
+#include "console/config_file.h"
 #include "console/session.h"
 
 namespace zuv {
 
+namespace {
+
+// The console's find: the default image where no device answers, and each port named as
+// it is read.
+FindHow console_find(Session& s) {
+    auto opened = [&s](int16, const std::string& why) {
+        s.port_status = why;
+        s.con.discard_keys();
+    };
+    auto reading = [&s](int16 comport, const std::string& why) {
+        s.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
+        if (!why.empty()) s.con.put_glyphs(why);
+    };
+    return FindHow{true, opened, reading};
+}
+
+// Of a find, what stays below the prompt: why the last port could not be opened, else
+// what came instead of a whole reply.
+void tell_found(Session& s, const Found& found) {
+    if (found.why.empty()) tell_read(s, found.result);
+}
+
+}  // namespace
+
 int16 COM_change(Session& s, int16 comport) {
-    std::string why = open_port(s.link, comport);
-    s.port_status = why;
-    s.con.discard_keys();
-    send_attention(s.link);
-    s.con.cprintf("\n\rReading hardware configuration from COM%d ...  ", comport);
-    if (!why.empty()) s.con.put_glyphs(why);
-    ReadResult got = read_or_default(s.transfer());
-    if (why.empty()) tell_read(s, got);
-    return got == ReadResult::kRead ? 0 : 1;
+    Found found = find_device(s.transfer(), comport, console_find(s));
+    tell_found(s, found);
+    return found.answered() ? 0 : 1;
 }
 
 void tell_read(Session& s, ReadResult got) {
@@ -23,8 +42,9 @@ void tell_read(Session& s, ReadResult got) {
 }
 
 int16 COM_find(Session& s) {
-    if (COM_change(s, 1) == 0) return 1;
-    if (COM_change(s, 2) == 0) return 2;
+    Found found = find_device(s.transfer(), 0, console_find(s));
+    tell_found(s, found);
+    if (found.answered()) return found.comport;
     s.con.cputs("\n\n\rUnable to detect module on either COM port.\n\r");
     s.con.cputs("Ensure device is connected and powered.\n\rUse \"com\" command ");
     s.con.cputs("to select a COM port.\n\n\r");
@@ -52,8 +72,17 @@ const char* read_failure(ReadResult result) {
     return "no device answered";
 }
 
-ReadResult telling(ReadResult a, ReadResult b) {
-    return a == ReadResult::kNoReply ? b : a;
+std::string not_confirmed(const WriteOutcome& outcome) {
+    using What = WriteOutcome::What;
+    if (outcome.what == What::kHeldOtherwise)
+        return "the device holds other values for " + outcome.items;
+    if (outcome.what == What::kNoAnswer) return "no answer from the device";
+    return read_failure(outcome.read);
+}
+
+// Control bytes of a path are shown escaped, so that a message stays one line of text.
+std::string port_label(const std::string& name, const std::string& path) {
+    return escaped(name == path ? name : name + " (" + path + ")");
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 // The operator's side of what the link and the edits report: their messages and key waits.
+#include <string>
+
 #include "config/config.h"
 #include "config/edit.h"
-#include "link/transfer.h"
+#include "link/device.h"
 #include "platform/console.h"
 
 namespace zuv {
@@ -23,8 +25,11 @@ const char* read_failure(ReadResult result);
 // A reply that came and was not a whole one is named below the prompt until the next
 // command; the screen itself says only Comm Link FAILURE.
 void tell_read(Session& s, ReadResult got);
-// Of two failed reads, the one that says more: a reply that came over none at all.
-ReadResult telling(ReadResult a, ReadResult b);
+// Why a write was not confirmed, for the operator and for --apply's line ("no answer from
+// the device", ...).
+std::string not_confirmed(const WriteOutcome& outcome);
+// "COM1 (/dev/ttyUSB0)"; the name alone where the port is that name ("COM1" on Windows).
+std::string port_label(const std::string& name, const std::string& path);
 
 // The message and key wait of what an edit left for the operator, if it left anything.
 void tell(platform::Console& con, const EditOutcome& outcome);

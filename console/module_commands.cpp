@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config/number.h"
 #include "config/settings.h"
 #include "console/dialogue.h"
 #include "console/session.h"
+#include "link/device.h"
 #include "link/framing.h"
 #include "platform/ascii.h"
 #include "screen/help.h"
@@ -25,33 +27,27 @@ void reread_and_clear(Session& s) {
 }
 
 // Writes the record and reads it back. Only a device that answers with what was written
-// clears the edit state; otherwise the record, its flags and marks are put back as they were
-// written, and the operator is told why. True when the write is confirmed.
+// clears the edit state, and the record becomes what it holds; otherwise the record, its
+// flags and marks stay as they were written, and the operator is told why. True when the
+// write is confirmed.
 bool write_confirmed(Session& s) {
-    const ConfigState written = s.st;
     s.con.cputs("Writing configuration ...");
-    {
-        // An end of the program between the image and the texts would leave the device with
-        // a new image and an old text.
-        platform::ExitHold hold(s.con);
-        PERM_command(s.transfer(), &s.st.device);
+    // An end of the program between the image and the texts would leave the device with
+    // a new image and an old text; the read-back is not held.
+    std::optional<platform::ExitHold> hold(std::in_place, s.con);
+    auto step = [&](WriteStep at) {
+        if (at != WriteStep::kConfirming) return;
+        hold.reset();
+        s.con.cputs("\rReading configuration ...");
+    };
+    WriteOutcome out = write_device(s.link, s.con, s.st, WriteHow{step, {}});
+    hold.reset();
+    if (out.confirmed()) {
+        s.st = out.held;
+        s.st.clear_edit_state();
+        return true;
     }
-    s.con.cputs("\rReading configuration ...");
-    ReadResult got = reread(s.transfer());
-    if (!s.link.read_failed) {
-        std::string items = differing_items(written, s.st);
-        if (items.empty()) {
-            s.st.clear_edit_state();
-            return true;
-        }
-        s.con.cprintf("\rWrite not confirmed: the device holds other values for %s.\n\r",
-                      items.c_str());
-    } else if (got == ReadResult::kNoReply) {
-        s.con.cputs("\rWrite not confirmed: no answer from the device.\n\r");
-    } else {
-        s.con.cprintf("\rWrite not confirmed: %s.\n\r", read_failure(got));
-    }
-    s.st = written;
+    s.con.cprintf("\rWrite not confirmed: %s.\n\r", not_confirmed(out).c_str());
     s.con.press_any_key();
     return false;
 }
@@ -92,9 +88,7 @@ void PERM_console(Session& s) {
 }
 
 void RESET_command(Session& s) {
-    send(*s.link.port, kResetMessage);
-    s.con.delay_ms(wait_ms::kReset);
-    s.link.port->discard_input();
+    reset_device(*s.link.port, s.con);
 }
 
 void GPS_command(Session& s) {

@@ -8,16 +8,12 @@
 #include "console/dialogue.h"
 #include "console/module_commands.h"
 #include "console/tokens.h"
+#include "link/device.h"
 #include "platform/ascii.h"
 #include "screen/attributes.h"
 #include "screen/config_screen.h"
 
 namespace zuv {
-
-long read_port_argument(const char* s) {
-    auto d = platform::read_decimal(s, 1000000);
-    return d ? d->value : 0;
-}
 
 void Session::start(const char* port_arg) {
     set_attribute(con, blink_opt, 0);

@@ -58,7 +58,4 @@ struct Session {
     void back_up();
 };
 
-// The number of a port argument, read in the manner of atol.
-long read_port_argument(const char* s);
-
 }  // namespace zuv

@@ -130,7 +130,8 @@ ReadResult read_text(Transfer t, int16 interval, const Message& request,
 ReadResult read_texts(Transfer t, DeviceConfig& got) {
     bool after_text = false;
     ReadResult r = read_text(t, got.beacon(), kBeaconRequest, got.beacon_text, after_text);
-    if (r == ReadResult::kRead) r = read_text(t, got.cw_id(), kMorseRequest, got.cw_id_text, after_text);
+    if (r == ReadResult::kRead)
+        r = read_text(t, got.cw_id(), kMorseRequest, got.cw_id_text, after_text);
     if (r != ReadResult::kRead) return r;
     Reply more;
     return after_text && more.take(*t.link.port) > 0 ? ReadResult::kTextShort : r;
@@ -161,57 +162,6 @@ ReadResult reread(Transfer t) {
     return result;
 }
 
-namespace {
-
-// A text message: start byte, type, the whole text, end marker. Sized for any text the
-// record can hold, so a text read from the device goes back whole.
-using TextMessage = std::array<byte, kTextSize + 2>;
-
-TextMessage text_message(byte type, const std::array<char, kTextSize>& text) {
-    TextMessage m{};
-    m[0] = kMarker;
-    m[1] = type;
-    std::size_t i = 0;
-    // A 0xFF read from the device would end the message early; it goes back as '?'.
-    for (; i + 1 < text.size() && text[i] != '\0'; ++i)
-        m[i + 2] = text[i] == static_cast<char>(kMarker) ? static_cast<byte>('?')
-                                                         : static_cast<byte>(text[i]);
-    m[i + 2] = kMarker;
-    return m;
-}
-
-}  // namespace
-
-bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step,
-                  const std::function<bool()>& ready) {
-    auto tell = [&](const char* what) {
-        if (step) step(what);
-    };
-    Driver& port = *t.link.port;
-    tell("writing image");
-    send(port, kAttentionMessage);
-    t.clock.delay_ms(wait_ms::kReply);
-    if (ready && !ready()) return false;
-    send(port, c->image);
-    t.st.image_unsaved = 0;
-    if (c->beacon() != 0) {
-        t.clock.delay_ms(wait_ms::kBeforeBeacon);
-        tell("writing beacon text");
-        send(port, text_message(message_type::kBeaconText, c->beacon_text));
-        t.st.beacon_text_unsaved = 0;
-        t.clock.delay_ms(wait_ms::kAfterBeacon);
-    }
-    if (c->cw_id() != 0) {
-        t.clock.delay_ms(wait_ms::kMorse);
-        tell("writing CW ID text");
-        send(port, text_message(message_type::kMorseText, c->cw_id_text));
-        t.st.cw_id_text_unsaved = 0;
-        t.clock.delay_ms(wait_ms::kMorse);
-    }
-    t.st.clear_unsaved_items();
-    return true;
-}
-
 std::string differing_items(const ConfigState& written, const ConfigState& held) {
     std::string out;
     for (Command command : differing_settings(written, held)) {
@@ -233,16 +183,6 @@ std::string open_port(Link& link, int16 comport) {
 void send_attention(Link& link) {
     link.port->discard_input();
     send(*link.port, kAttentionMessage);
-}
-
-ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, ConfigState& st,
-                       std::string* why) {
-    *why = open_port(link, comport);
-    if (!why->empty()) return ReadResult::kNoReply;  // a port not open cannot answer
-    send_attention(link);
-    ReadResult result = reread(Transfer{link, st, clock});
-    if (result == ReadResult::kRead) st.clear_unsaved_items();
-    return result;
 }
 
 ReadResult read_or_default(Transfer t) {

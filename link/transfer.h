@@ -6,9 +6,9 @@
 // before opening the next. Every exchange is a fixed sequence of messages and waits; a
 // device that does not answer shows in read_failed and in what the read returns, and
 // read_or_default then falls back to the built-in default image. Nothing here talks to the
-// operator: the console tells what these return.
+// operator: the console tells what these return. The procedures built of these steps are
+// in link/device.h.
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +33,8 @@ inline constexpr platform::LineSettings kLineSettings{};
 struct Link {
     std::array<Driver*, 2> drivers{};  // COM1, COM2
     Driver* port = nullptr;            // the bound operations
-    bool read_failed = false;  // the last configuration read got no whole reply
-    bool port_open = false;   // false until the first open_port: then there is none to close
+    bool read_failed = false;          // the last configuration read got no whole reply
+    bool port_open = false;  // false until the first open_port: then there is none to close
     // When the last request whose reply never came whole was sent (clock ms); kNoneOwed when
     // every reply came. Its reply may still arrive, in the window of a later request.
     static constexpr long kNoneOwed = -1;
@@ -78,19 +78,12 @@ ReadResult read_hardware(Transfer t, DeviceConfig* c);
 // Wait 201 ms and read; if that failed, wait 201 ms and read once more. Returns what the
 // last read came to.
 ReadResult reread(Transfer t);
-// Each step of the write is named to step as it starts: "writing image", "writing beacon
-// text", "writing CW ID text". When ready is given, the image goes out only if it says yes
-// once the wait after the attention message is over; otherwise nothing but that message,
-// which changes nothing on the device, was sent, and the result is false.
-bool PERM_command(Transfer t, DeviceConfig* c, const std::function<void(const char*)>& step = {},
-                  const std::function<bool()>& ready = {});
 // The settings the device holds otherwise than they were written (differing_settings), named
 // by their keywords in the order of the screen ("MYC, VIA"); empty when it holds what was
 // written.
 std::string differing_items(const ConfigState& written, const ConfigState& held);
 
-// The steps of port selection; between them the console discards keys and tells the
-// operator which port it reads.
+// The steps of port selection, which find_device (link/device.h) takes in turn.
 // Closes the open port, binds comport's driver and opens it. Returns why it could not be
 // opened, empty when it was.
 std::string open_port(Link& link, int16 comport);
@@ -98,10 +91,5 @@ std::string open_port(Link& link, int16 comport);
 void send_attention(Link& link);
 // The re-read sequence; when the device did not answer, the default image is loaded.
 ReadResult read_or_default(Transfer t);
-// For a program with no screen: opens comport and reads the device with no default in its
-// place; why the port could not be opened goes to *why, and nothing is sent then. After a read the
-// edit state is clear and the device type is the image's.
-ReadResult read_device(Link& link, int16 comport, platform::Clock& clock, ConfigState& st,
-                       std::string* why);
 
 }  // namespace zuv

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "cli/options.h"
+
 namespace zuv {
 namespace {
 

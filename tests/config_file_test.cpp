@@ -9,8 +9,8 @@
 #include <random>
 #include <set>
 
+#include "cli/modes.h"
 #include "config/settings.h"
-#include "console/modes.h"
 #include "link/framing.h"
 #include "link/transfer.h"
 #include "tests/support/random_device.h"

@@ -2,13 +2,13 @@
 # [-DCXX=<compiler>] -P include_rules.cmake. Each rule prints every breach and fails on any.
 #
 #   layering     no folder includes a higher one: platform/ below config/, below link/ and
-#                screen/ (side by side), below console/; outside platform/ nothing includes
+#                screen/ (side by side), below console/, below cli/; outside platform/ nothing includes
 #                a system's own set (platform/posix/, platform/linux/, ...);
 #   os_headers   the sources at the top of platform/ (its interfaces and the code that is the
 #                same on every system) include only standard headers and platform/ interfaces;
 #   ring         the ring buffer needs the word types and nothing else of ours.
 
-set(ranks platform=0 config=1 link=2 screen=2 console=3)
+set(ranks platform=0 config=1 link=2 screen=2 console=3 cli=4)
 
 function(rank_of folder out)
   set(rank "")
@@ -40,7 +40,7 @@ if(RULE STREQUAL "layering")
   file(GLOB_RECURSE files RELATIVE ${SRC}
        ${SRC}/platform/*.h ${SRC}/platform/*.cpp ${SRC}/config/*.h ${SRC}/config/*.cpp
        ${SRC}/link/*.h ${SRC}/link/*.cpp ${SRC}/screen/*.h ${SRC}/screen/*.cpp
-       ${SRC}/console/*.h ${SRC}/console/*.cpp)
+       ${SRC}/console/*.h ${SRC}/console/*.cpp ${SRC}/cli/*.h ${SRC}/cli/*.cpp)
   foreach(file IN LISTS files)
     string(REGEX MATCH "^[^/]+" own ${file})
     rank_of(${own} own_rank)

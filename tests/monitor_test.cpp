@@ -1,13 +1,13 @@
 // The monitor's lines: stamps, NMEA checksums, hex for what is not text, and lines cut
 // across reads; its options.
-#include "console/monitor.h"
+#include "cli/monitor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/options.h"
+#include "cli/options.h"
 
 namespace zuv {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "console/dialogue.h"
-#include "console/options.h"
+#include "cli/options.h"
 #include "console/session.h"
 #include "platform/pty.h"
 #include "tests/support/script_console.h"

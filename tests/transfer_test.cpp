@@ -2,6 +2,7 @@
 // the virtual clock: which frames go out, and the waits between them.
 #include <gtest/gtest.h>
 
+#include "link/device.h"
 #include "tests/support/session_fixture.h"
 
 namespace zuv {
@@ -239,7 +240,8 @@ std::string read_or_untouched(const ConfigState& st, const DeviceConfig& before,
                               const sim::Eeprom& device) {
     const DeviceConfig& h = st.device;
     if (!read_failed) {
-        std::vector<byte> image(h.image.begin(), h.image.begin() + img::end_marker(st.device.hop_count()) + 1);
+        std::vector<byte> image(h.image.begin(),
+                                h.image.begin() + img::end_marker(st.device.hop_count()) + 1);
         if (image != device.image) return "a whole read holds another image";
         if (std::string(h.beacon_text.data()) != device.beacon)
             return "beacon text " + std::string(h.beacon_text.data());
@@ -247,7 +249,8 @@ std::string read_or_untouched(const ConfigState& st, const DeviceConfig& before,
             return "CW ID text " + std::string(h.cw_id_text.data());
         return {};
     }
-    if (h.image != before.image || h.beacon_text != before.beacon_text || h.cw_id_text != before.cw_id_text)
+    if (h.image != before.image || h.beacon_text != before.beacon_text ||
+        h.cw_id_text != before.cw_id_text)
         return "a failed read changed the record";
     return {};
 }
@@ -276,8 +279,7 @@ TEST(LateReplies, NoReplyIsTakenForAnotherRequest) {
                 EXPECT_NE(got, ReadResult::kNoReply);
             }
             EXPECT_EQ(
-                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()),
-                "");
+                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()), "");
         }
 }
 
@@ -298,8 +300,7 @@ TEST(LateReplies, DeviceThatTurnsLateInTheMiddleOfARead) {
             send_attention(f.s.link);
             reread(f.s.transfer());
             EXPECT_EQ(
-                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()),
-                "");
+                read_or_untouched(st, before, f.s.link.read_failed, f.com1.device()->eeprom()), "");
         }
 }
 
@@ -367,7 +368,8 @@ TEST(LinkAlone, ReadsOnAClockOfItsOwnAndSaysWhatCame) {
         send_attention(link);
         EXPECT_EQ(read_or_default(Transfer{link, st, clock}), c.want);
         EXPECT_EQ(link.read_failed, c.want == ReadResult::kRead ? 0 : 1);
-        EXPECT_EQ(st.device.telemetry(), c.want == ReadResult::kRead ? 60 : 2);  // else the defaults
+        EXPECT_EQ(st.device.telemetry(),
+                  c.want == ReadResult::kRead ? 60 : 2);  // else the defaults
         ASSERT_GE(clock.delays.size(), 2u);
         EXPECT_EQ(clock.delays[0], 201);  // before the read
         EXPECT_EQ(clock.delays[1], 201);  // after the read request
@@ -395,8 +397,7 @@ TEST(LinkAlone, LineThatNeverGoesQuietFailsTheRead) {
     Link link(com1, com2);
     ConfigState st;
     BareClock clock(con);
-    std::string why;
-    EXPECT_EQ(read_device(link, 1, clock, st, &why), ReadResult::kBad);
+    EXPECT_EQ(find_device(Transfer{link, st, clock}, 1).result, ReadResult::kBad);
     EXPECT_LT(con.now_us, 3000000);
 }
 
@@ -436,12 +437,49 @@ TEST(Perm, WithoutTextsSendsOnlyTheImage) {
     f.com1.frames.clear();
     f.s.st.beacon_text_unsaved = 1;  // not sent while the beacon interval is 0
     f.run("PER 5");
-    PERM_command(f.s.transfer(), &f.s.st.device);
+    send_configuration(f.s.link, f.s.con, f.s.st.device);
     EXPECT_EQ(names(f.com1.frames),
               (std::vector<std::string>{"attention message", "image message"}));
+    // the write leaves the edit state to its caller
     EXPECT_EQ(f.s.st.beacon_text_unsaved, 1);
-    EXPECT_EQ(f.s.st.image_unsaved, 0);
-    EXPECT_EQ(f.s.st.unsaved_items[13], 0);
+    EXPECT_EQ(f.s.st.image_unsaved, 1);
+    EXPECT_EQ(f.s.st.unsaved_items[13], 1);
+}
+
+// Writing the device, confirmed or not, begun or not, leaves the state it wrote as it was:
+// only the caller clears the edits, on the outcome.
+TEST(Perm, TheLinksWriteLeavesTheEditStateAlone) {
+    using What = WriteOutcome::What;
+    struct Case {
+        sim::Fault fault;
+        bool ready;
+        What want;
+    } cases[] = {
+        {sim::Fault::kNone, true, What::kConfirmed},
+        {sim::Fault::kSilent, true, What::kNoAnswer},
+        {sim::Fault::kGarbage, true, What::kReadFailed},
+        {sim::Fault::kNone, false, What::kNotBegun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.want));
+        SessionFixture f(make_device(sim::Type::kZuv, c.fault), nullptr);
+        f.s.start("1");
+        f.run("B 30");
+        f.run("BT hello");
+        const ConfigState before = f.s.st;
+        ASSERT_TRUE(before.unsaved());
+        WriteOutcome out =
+            write_device(f.s.link, f.s.con, f.s.st, WriteHow{{}, [&] { return c.ready; }});
+        EXPECT_EQ(out.what, c.want);
+        EXPECT_EQ(f.s.st.image_unsaved, before.image_unsaved);
+        EXPECT_EQ(f.s.st.beacon_text_unsaved, before.beacon_text_unsaved);
+        EXPECT_EQ(f.s.st.cw_id_text_unsaved, before.cw_id_text_unsaved);
+        EXPECT_EQ(f.s.st.unsaved_items, before.unsaved_items);
+        EXPECT_EQ(f.s.st.device.image, before.device.image);
+        if (c.want == What::kConfirmed) {
+            EXPECT_EQ(out.held.device.beacon(), 30);
+        }
+    }
 }
 
 // The write asks, once the attention message's wait is over, whether to go on: a no sends
@@ -454,15 +492,16 @@ TEST(Perm, WriteThatIsNotReadyStopsBeforeTheImage) {
         f.com1.frames.clear();
         f.run("PER 5");
         std::size_t before = f.con.delays.size(), delays = 0;
-        bool sent = PERM_command(f.s.transfer(), &f.s.st.device, {}, [&] {
-            delays = f.con.delays.size() - before;
-            return ready;
-        });
+        bool sent = send_configuration(f.s.link, f.s.con, f.s.st.device,
+                                       WriteHow{{}, [&] {
+                                                    delays = f.con.delays.size() - before;
+                                                    return ready;
+                                                }});
         EXPECT_EQ(sent, ready);
         EXPECT_EQ(delays, 1u);  // asked after the wait of the attention message
         EXPECT_EQ(f.com1.frames.size(), ready ? 4u : 1u);
         EXPECT_EQ(f.com1.frames.front().name, "attention message");
-        EXPECT_EQ(f.s.st.image_unsaved, ready ? 0 : 1);
+        EXPECT_EQ(f.s.st.image_unsaved, 1);  // the caller clears it, on a confirmed write
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "link/device.h"
 #include "link/framing.h"
 #include "link/transfer.h"
 #include "screen/config_screen.h"
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(st, "the read");
     zuv::display_config(con, zuv::ScreenInputs{st, 1, link.read_failed, 1}, &st.device);
     port.frames.clear();
-    zuv::PERM_command(t, &st.device);
+    zuv::send_configuration(link, con, st.device);
     check(st, "the write");
     // the image went out whole: start byte through the byte before its end marker
     std::size_t image_len = static_cast<std::size_t>(zuv::img::end_marker(st.device.hop_count()));

@@ -1,6 +1,6 @@
 // COM1 and COM2 on Windows: port names from the options and variables, and --help naming
 // them as names, with the Windows way of writing a variable.
-#include "console/options.h"
+#include "cli/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/apply.h"
+#include "cli/apply.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "console/backups.h"
 #include "console/config_file.h"
 #include "console/dialogue.h"
-#include "console/session.h"
+#include "link/device.h"
 #include "link/driver.h"
 #include "link/framing.h"
 #include "link/transfer.h"
@@ -126,30 +126,20 @@ class Job {
 
   private:
     void tell(const std::string& state) { board_.set(index_, state, label_); }
-    Transfer transfer(ConfigState& st) { return Transfer{link_, st, clock_}; }
 
-    bool read_port(int16 port) {
-        std::string why;
-        ReadResult got = read_device(link_, port, clock_, held_, &why);
-        if (got != ReadResult::kRead) {
-            failure_ = telling(failure_, got);
-            why_ = why.empty() ? read_failure(failure_) : why;
-            return false;
-        }
-        port_ = port;
-        return answered_ = true;
-    }
     bool read() {
         tell("reading");
-        if (unit_.port != 0) return read_port(unit_.port);
-        for (int16 port : {1, 2})
-            if (read_port(port)) {
-                // The search is over: the line names the port the device is on.
-                label_ =
-                    port_label("COM" + std::to_string(port), port == 1 ? unit_.com1 : unit_.com2);
-                return true;
-            }
-        return false;
+        Found found = find_device(Transfer{link_, held_, clock_}, unit_.port);
+        if (!found.answered()) {
+            why_ = found.why.empty() ? read_failure(found.failure) : found.why;
+            return false;
+        }
+        port_ = found.comport;
+        // A search is over: the line names the port the device is on.
+        if (unit_.port == 0)
+            label_ =
+                port_label("COM" + std::to_string(port_), port_ == 1 ? unit_.com1 : unit_.com2);
+        return answered_ = true;
     }
 
     // What the device held when it was read, kept as its backup.
@@ -166,8 +156,8 @@ class Job {
         apply_script(want, script_);
         if (want.type != held_.type) {
             back_up();
-            why_ = std::string("the device is a ") + type_name(held_.type) + ", " +
-                   script_.name + " is for a " + type_name(want.type) + "; nothing written";
+            why_ = std::string("the device is a ") + type_name(held_.type) + ", " + script_.name +
+                   " is for a " + type_name(want.type) + "; nothing written";
             return Outcome::kFailed;
         }
         bool up_to_date = differing_items(want, held_).empty();
@@ -195,37 +185,19 @@ class Job {
     }
 
     // As PERM: the write, then the read-back that confirms it.
-    Outcome write(ConfigState& want) {
-        mark_changes(want, held_);
-        const ConfigState written = want;
-        if (!PERM_command(
-                transfer(want), &want.device, [this](const char* step) { tell(step); },
-                [this] { return ready_to_write(); }))
+    Outcome write(const ConfigState& want) {
+        WriteHow how{[this](WriteStep step) { tell(step_name(step)); },
+                     [this] { return ready_to_write(); }};
+        WriteOutcome out = write_device(link_, clock_, want, how);
+        if (out.what == WriteOutcome::What::kNotBegun)
             return stopped_ ? Outcome::kInterrupted : Outcome::kFailed;
-        return confirmed(written) ? Outcome::kWritten : Outcome::kFailed;
-    }
-
-    bool confirmed(const ConfigState& written) {
-        tell("confirming");
-        ConfigState back = written;
-        ReadResult got = reread(transfer(back));
-        if (got != ReadResult::kRead) {
-            why_ = std::string("write not confirmed: ") +
-                   (got == ReadResult::kNoReply ? "no answer from the device" : read_failure(got));
-            return false;
-        }
-        std::string items = differing_items(written, back);
-        if (!items.empty())
-            why_ = "write not confirmed: the device holds other values for " + items;
-        return items.empty();
+        if (out.confirmed()) return Outcome::kWritten;
+        why_ = "write not confirmed: " + not_confirmed(out);
+        return Outcome::kFailed;
     }
 
     // As the RESET command: the device transmits again.
-    void send_reset() {
-        send(*link_.port, kResetMessage);
-        clock_.delay_ms(wait_ms::kReset);
-        link_.port->discard_input();
-    }
+    void send_reset() { reset_device(*link_.port, clock_); }
 
     const Unit& unit_;
     std::string label_ = unit_.label;
@@ -241,7 +213,6 @@ class Job {
     bool answered_ = false;
     bool stopped_ = false;  // a stop signal came before the write began
     int16 port_ = 1;        // the port the device answered on
-    ReadResult failure_ = ReadResult::kNoReply;
     std::string why_;
     BackupResult backup_;
 };

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
 #include "config/config.h"
 #include "console/config_file.h"
-#include "console/options.h"
 #include "link/trace.h"
 
 namespace zuv {
@@ -23,8 +23,5 @@ std::optional<Script> check_load(const Options& opt, const std::string& name);
 // After the start-up read: the file's lines as typed edits, marked unsaved where they
 // change what the device holds.
 void load_into(ConfigState& st, const Script& script);
-
-// The name of a saved file in a folder: CALL[-SSID]-YYYYMMDD-HHMMSSZ.cfg.
-std::string file_name_of(const ConfigState& st, const std::tm& utc);
 
 }  // namespace zuv

@@ -5,7 +5,7 @@
 // the writing of backups.
 #include <string>
 
-#include "console/options.h"
+#include "cli/options.h"
 #include "link/trace.h"
 
 namespace zuv {

@@ -1,4 +1,4 @@
-#include "console/monitor.h"
+#include "cli/monitor.h"
 
 #include <cerrno>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "link/device.h"
 #include "link/driver.h"
-#include "link/framing.h"
 #include "platform/process.h"
 
 namespace zuv {
@@ -161,7 +161,8 @@ int run_monitor(SerialDriver& port, bool reset, std::FILE* out, std::FILE* err,
     // ends the watch at its end.
     int input = platform::stdin_is_terminal() ? -1 : platform::stdin_fd();
     if (reset) {
-        send(port, kResetMessage);
+        platform::SteadyClock clock;
+        reset_device(port, clock, AfterReset::kWatch);
         std::fprintf(err, "%s: sent the reset message\n", name.c_str());
     }
     Watch watch{port, out, err, name, {}, {}};

@@ -1,7 +1,7 @@
-#include "console/options.h"
+#include "cli/options.h"
 
 #include "console/config_file.h"
-#include "console/session.h"
+#include "link/device.h"
 
 namespace zuv {
 namespace {
@@ -151,15 +151,14 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
     return o;
 }
 
+Backups backups_of(const Options& opt, const std::string& version) {
+    return opt.no_backup ? Backups{"", version} : automatic_backups(version);
+}
+
 PortChoice single_port(const Options& o) {
     if (!o.ports.empty()) return {o.ports.front(), o.ports.front()};
     if (o.port_arg && read_port_argument(o.port_arg->c_str()) == 2) return {o.com2, "COM2"};
     return {o.com1, "COM1"};
-}
-
-// Control bytes of a path are shown escaped, so that a message stays one line of text.
-std::string port_label(const std::string& name, const std::string& path) {
-    return escaped(name == path ? name : name + " (" + path + ")");
 }
 
 std::string program_name(const char* argv0) {
@@ -208,7 +207,7 @@ std::string port_option() {
 }  // namespace
 
 std::string usage_text(const std::string& name, const Options& o,
-                         bool (*carries_console)(const std::string&)) {
+                       bool (*carries_console)(const std::string&)) {
     return "Usage: " + name +
            " [OPTION]... [PORT]\n"
            "Configure a ZUV module or JEX encoder on a serial port.\n"

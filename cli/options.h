@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/backups.h"
 #include "platform/port_list.h"
 
 namespace zuv {
@@ -58,8 +59,8 @@ struct PortChoice {
 };
 PortChoice single_port(const Options& o);
 
-// "COM1 (/dev/ttyUSB0)"; the name alone where the port is that name ("COM1" on Windows).
-std::string port_label(const std::string& name, const std::string& path);
+// The automatic backups of the program: none with --no-backup.
+Backups backups_of(const Options& opt, const std::string& version);
 
 // The name part of the program's own path: no directory, no extension.
 std::string program_name(const char* argv0);
@@ -67,6 +68,6 @@ std::string program_name(const char* argv0);
 // The usage summary, with the device each COM is and how it was chosen.
 // carries_console tells which device carries the system console, which is never opened.
 std::string usage_text(const std::string& name, const Options& o,
-                         bool (*carries_console)(const std::string&) = nullptr);
+                       bool (*carries_console)(const std::string&) = nullptr);
 
 }  // namespace zuv

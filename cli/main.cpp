@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/apply.h"
+#include "cli/apply.h"
+#include "cli/modes.h"
+#include "cli/monitor.h"
+#include "cli/options.h"
 #include "console/backups.h"
-#include "console/modes.h"
-#include "console/monitor.h"
-#include "console/options.h"
+#include "console/dialogue.h"
 #include "console/session.h"
 #include "link/driver.h"
 #include "link/trace.h"
@@ -122,8 +123,8 @@ int run_program(const std::string& name, const zuv::Options& opt) {
     }
     if (opt.help) {
         std::fputs(
-            zuv::usage_text(
-                name, opt, [](const std::string& path) { return platform::carries_console(path); })
+            zuv::usage_text(name, opt,
+                            [](const std::string& path) { return platform::carries_console(path); })
                 .c_str(),
             stdout);
         return 0;

@@ -1,4 +1,4 @@
-#include "console/modes.h"
+#include "cli/modes.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,8 +6,8 @@
 
 #include "console/backups.h"
 #include "console/dialogue.h"
-#include "console/session.h"
 #include "console/tokens.h"
+#include "link/device.h"
 #include "link/driver.h"
 #include "link/transfer.h"
 #include "platform/clock.h"
@@ -48,16 +48,17 @@ struct Reader {
 
     const std::string& path(int16 port) const { return port == 1 ? opt.com1 : opt.com2; }
 
-    bool read_port(int16 port) {
-        say(name, "reading " + port_label("COM" + std::to_string(port), path(port)));
-        std::string why;
-        ReadResult got = read_device(link, port, clock, st, &why);
-        if (!why.empty()) say(name, why);
-        if (got != ReadResult::kRead) {
-            failure = telling(failure, got);
-            return false;
-        }
-        comport = port;
+    bool read() {
+        long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
+        int16 given = port == 1 || port == 2 ? static_cast<int16>(port) : 0;
+        auto opened = [this](int16 at, const std::string& why) {
+            say(name, "reading " + port_label("COM" + std::to_string(at), path(at)));
+            if (!why.empty()) say(name, why);
+        };
+        Found found = find_device(Transfer{link, st, clock}, given, FindHow{false, opened, {}});
+        failure = found.failure;
+        if (!found.answered()) return false;
+        comport = found.comport;
         utc = platform::utc_now();
         back_up();
         return true;
@@ -68,12 +69,6 @@ struct Reader {
         BackupResult b = backup_after_read(backups, st, h);
         if (!b.path.empty()) say(name, "backup " + b.path);
         if (!b.warning.empty()) say(name, "warning: " + b.warning);
-    }
-
-    bool read() {
-        long port = opt.port_arg ? read_port_argument(opt.port_arg->c_str()) : -1;
-        if (port == 1 || port == 2) return read_port(static_cast<int16>(port));
-        return read_port(1) || read_port(2);
     }
 };
 
@@ -177,18 +172,6 @@ Script checked(const Options& opt, const std::string& name, bool* ok) {
 }
 
 }  // namespace
-
-std::string file_name_of(const ConfigState& st, const std::tm& utc) {
-    std::string call;
-    for (char c : call_sign_of(st.device))
-        call +=
-            ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
-                ? c
-                : '_';
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%SZ.cfg", &utc);
-    return (call.empty() ? "NOCALL" : call) + stamp;
-}
 
 bool headless_mode(const Options& opt) {
     return opt.file_mode == "--save" || opt.file_mode == "--show" || opt.file_mode == "--diff";
