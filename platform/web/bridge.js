@@ -141,10 +141,10 @@ var zuvWeb = (globalThis.zuvWeb = globalThis.zuvWeb || {});
   };
   const numbers = new Map();
   let granted = [];
-  const nameOf = (port) => {
+  const nameOf = (w.nameOf = (port) => {
     if (!numbers.has(port)) numbers.set(port, numbers.size + 1);
     return 'PORT' + numbers.get(port);
-  };
+  });
   const hex4 = (n) => n.toString(16).padStart(4, '0');
   w.refreshPorts = async function () {
     const api = w.serialApi();
