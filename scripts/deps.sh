@@ -13,9 +13,10 @@ if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev libvterm-dev clang clang-tidy libclang-rt-14-dev lintian)
   windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
-# googletest's sources: the browser build's tests build it with emscripten.
+# googletest's sources: the browser build's tests build it with emscripten; they drive the
+# page in Debian's chromium (playwright-core comes from npm, without a browser of its own).
 if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
-  web=(emscripten googletest)
+  web=(emscripten googletest chromium)
 fi
 missing_of() {
   local p

@@ -4,6 +4,10 @@
 # build-webtest/ (never a build-web/ of your own), and runs them under node, as the Windows
 # stage runs its tests under wine. Skipped, saying why, when emscripten, node or googletest's
 # sources cannot be had.
+#
+# Then the page itself in Debian's chromium, driven by playwright-core from npm (no browser
+# download), its serial port a stand-in that reaches zuvsim (build/zuvsim, built if missing)
+# through a WebSocket bridge on 127.0.0.1. Skipped, saying why, without chromium or npm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage="== Browser build under node"
@@ -42,4 +46,22 @@ if command -v clang-tidy >/dev/null; then
     { grep -E "(error|warning):" build-webtest/clang-tidy.log; exit 1; }
   echo "clang-tidy of platform/web/: no findings"
 fi
+
+browser_tests() {
+  command -v chromium >/dev/null ||
+    { echo "-- the page in chromium: skipped: chromium is not installed (scripts/deps.sh web installs it)" && return; }
+  command -v npm >/dev/null || { echo "-- the page in chromium: skipped: npm is not installed" && return; }
+  echo "-- the page in chromium against zuvsim"
+  local modules=build-webtest/browser
+  mkdir -p "$modules"
+  cp tests/web/browser/package.json tests/web/browser/package-lock.json "$modules/"
+  cmp -s "$modules/package-lock.json" "$modules/node_modules/.package-lock.json" 2>/dev/null ||
+    (cd "$modules" && npm ci --no-audit --no-fund >/dev/null)
+  [ -f build/CMakeCache.txt ] ||
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
+  cmake --build build --target zuvsim
+  NODE_PATH=$(pwd)/$modules/node_modules ZUV_PAGE=build-webtest/zuvcfg.html ZUVSIM=build/zuvsim \
+    ZUV_SCREENSHOT=build-webtest/page.png node --test tests/web/browser/ </dev/null
+}
+browser_tests
 echo "Browser stage: $((SECONDS - start)) s"

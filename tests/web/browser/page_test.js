@@ -1,0 +1,155 @@
+// The page in Debian's chromium (playwright-core, no browser download), its serial port a
+// stand-in whose streams reach zuvsim's pseudo-terminal through the line bridge.
+//   ZUV_PAGE=build-web/zuvcfg.html ZUVSIM=build/zuvsim node --test tests/web/browser/
+// ZUV_SCREENSHOT names the PNG of the screen at the prompt that the ZUV run takes.
+const test = require('node:test');
+const assert = require('node:assert');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { startBridge } = require('./line_bridge');
+
+const page_url = 'file://' + path.resolve(process.env.ZUV_PAGE || 'build-web/zuvcfg.html');
+const zuvsim = path.resolve(process.env.ZUVSIM || 'build/zuvsim');
+const stand_in = fs.readFileSync(path.join(__dirname, 'serial_over_socket.js'), 'utf8');
+
+let browser;
+test.before(async () => {
+  // Playwright passes --no-sandbox itself; these keep chromium off the network.
+  browser = await chromium.launch({
+    executablePath: process.env.ZUV_CHROMIUM || '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+test.after(async () => {
+  if (browser) await browser.close();
+});
+
+// zuvsim of the type on a pseudo-terminal of a fresh folder; ends with the test.
+async function startSim(t, type) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvpage-'));
+  const link = path.join(dir, 'link');
+  const eeprom = path.join(dir, 'eeprom');
+  const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom], { stdio: 'ignore' });
+  t.after(() => {
+    sim.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  for (let i = 0; i < 100 && !fs.existsSync(link); ++i) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(fs.existsSync(link), 'zuvsim made no link');
+  return { link, eeprom };
+}
+
+// The page with its port on the bridge. The test's WebSocket is the one connection the
+// page's policy must let through: the test context bypasses it, the page itself does not.
+async function openPage(t, bridge) {
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 900, height: 680 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepStrictEqual(errors, []));
+  if (bridge) {
+    await page.addInitScript('globalThis.zuvBridgeUrl = ' + JSON.stringify(bridge.url));
+    await page.addInitScript(stand_in);
+  }
+  const start = Date.now();
+  await page.goto(page_url);
+  await page.waitForFunction(() => document.querySelector('#screen').textContent.trim() !== '');
+  page.firstScreenMs = Date.now() - start;
+  return page;
+}
+
+const rows = (page) => page.$$eval('#screen > *', (rs) => rs.map((r) => r.textContent));
+const screenText = async (page) => (await rows(page)).join('\n');
+async function waitFor(page, text, ms = 10000) {
+  await page.waitForFunction((s) => document.querySelector('#screen').textContent.includes(s), text, { timeout: ms });
+}
+// The cells of an attribute, as the page marks them.
+const cellsOf = (page, attr) =>
+  page.$$eval('#screen span.a-' + attr, (ss) => ss.map((s) => s.textContent).join('|'));
+async function command(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+}
+
+test('the screen keeps its contract: 25 rows of 80 cells, spans of one attribute, the cursor', async (t) => {
+  const page = await openPage(t, null);
+  await waitFor(page, 'Press any key');
+  const shown = await rows(page);
+  assert.strictEqual(shown.length, 25);
+  for (const r of shown) assert.strictEqual([...r].length, 80);
+  const runs = await page.$$eval('#screen > *', (rs) =>
+    rs.map((r) => [...r.childNodes].map((n) => (n.nodeName === 'SPAN' ? n.className : '#' + n.nodeName))));
+  for (const row of runs) {
+    for (const cls of row) assert.match(cls, /^a-[0-9a-f]{2}$/);
+    for (let i = 1; i < row.length; ++i) assert.notStrictEqual(row[i], row[i - 1]);
+  }
+  assert.match(await page.getAttribute('#screen', 'data-cursor'), /^\d+,\d+$/);
+  assert.ok(await page.getByRole('button', { name: 'Connect a device' }).isVisible());
+});
+
+for (const type of ['zuv', 'jex']) {
+  test(type + ': start-up read, B, PERM confirmed in the EEPROM, Q', async (t) => {
+    const sim = await startSim(t, type);
+    const bridge = await startBridge(sim.link);
+    t.after(() => bridge.close());
+    const page = await openPage(t, bridge);
+    await waitFor(page, 'Comm Link OK');
+    await waitFor(page, 'cmd:');
+    const options = await page.evaluate(() => navigator.serial.getPorts().then((p) => p[0].options));
+    assert.deepStrictEqual(options, { baudRate: 4800, dataBits: 8, stopBits: 1, parity: 'none', flowControl: 'none' });
+    await page.focus('#screen');
+    // The cursor is after the prompt.
+    const prompt = (await rows(page)).findIndex((r) => r.startsWith('cmd:'));
+    assert.strictEqual(await page.getAttribute('#screen', 'data-cursor'), '7,' + (prompt + 1));
+    await command(page, 'B 45');
+    await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+    assert.match(await cellsOf(page, '17'), /45/);
+    const before = fs.readFileSync(sim.eeprom);
+    await command(page, 'PERM');
+    await page.waitForFunction(() => document.querySelector('#screen span.a-17') === null, null, { timeout: 15000 });
+    assert.notDeepStrictEqual(fs.readFileSync(sim.eeprom), before);
+    if (type === 'zuv' && process.env.ZUV_SCREENSHOT) await page.screenshot({ path: process.env.ZUV_SCREENSHOT });
+    // An idle page at the prompt runs nothing.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const b0 = await busy();
+    await page.waitForTimeout(2000);
+    const idleMs = (await busy()) - b0;
+    console.log(`${type}: first screen ${page.firstScreenMs} ms after load; idle at the prompt ${(idleMs * 1000).toFixed(1)} ms of tasks in 2 s`);
+    assert.ok(idleMs < 0.02, 'busy while idle: ' + idleMs + ' s');
+    await command(page, 'Q');
+    await page.waitForSelector('#ended', { state: 'visible' });
+    assert.ok(await page.getByRole('button', { name: 'Start again' }).isVisible());
+  });
+}
+
+test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
+  const sim = await startSim(t, 'zuv');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  await page.focus('#screen');
+  await command(page, 'B 45');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  const sent = bridge.toDevice.length;
+  await command(page, 'PERM');
+  // Pulled once the write has begun.
+  await new Promise((r) => {
+    const poll = setInterval(() => {
+      if (bridge.toDevice.length > sent) {
+        clearInterval(poll);
+        r();
+      }
+    }, 5);
+  });
+  bridge.pull();
+  await page.waitForTimeout(4000);
+  assert.match(await cellsOf(page, '17'), /45/, 'the unsaved marks went:\n' + (await screenText(page)));
+});
