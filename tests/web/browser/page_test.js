@@ -43,15 +43,22 @@ async function startSim(t, type) {
   return { link, eeprom };
 }
 
-// The page with its port on the bridge. The test's WebSocket is the one connection the
-// page's policy must let through: the test context bypasses it, the page itself does not.
+// The page, with its port on the bridge where one is given. The test's WebSocket is the one
+// connection the page's policy would refuse: with a bridge the policy is bypassed, without
+// one it holds, and every request and violation is kept on the page.
 async function openPage(t, bridge) {
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 900, height: 680 } });
+  const context = await browser.newContext({ bypassCSP: !!bridge, viewport: { width: 900, height: 680 } });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   t.after(() => assert.deepStrictEqual(errors, []));
+  page.requests = [];
+  page.on('request', (r) => page.requests.push(r.url()));
+  await page.addInitScript(() => {
+    globalThis.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective + ' ' + e.blockedURI));
+  });
   if (bridge) {
     await page.addInitScript('globalThis.zuvBridgeUrl = ' + JSON.stringify(bridge.url));
     await page.addInitScript(stand_in);
@@ -90,6 +97,11 @@ test('the screen keeps its contract: 25 rows of 80 cells, spans of one attribute
   }
   assert.match(await page.getAttribute('#screen', 'data-cursor'), /^\d+,\d+$/);
   assert.ok(await page.getByRole('button', { name: 'Connect a device' }).isVisible());
+  // Under its own policy the page ran whole, asked nothing of the network and broke no rule.
+  assert.deepStrictEqual(page.requests, [page_url]);
+  assert.deepStrictEqual(await page.evaluate(() => violations), []);
+  const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  assert.match(policy, /^default-src 'none'; script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval';/);
 });
 
 for (const type of ['zuv', 'jex']) {
