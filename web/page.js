@@ -1,7 +1,13 @@
 // The page around the console: the screen's rows and colours, the keys typed on it, the
-// "Connect a device" button, and what the page says when the session has ended. Runs before
-// the console starts (emscripten's pre-js), once the page's markup is there.
-var zuvPage = (globalThis.zuvPage = {});
+// buttons, the lines the file modes print, and what the page says when the session has
+// ended. Runs before the console starts (emscripten's pre-js), once the page's markup is
+// there.
+//
+// A button that starts another kind of session ("Try it", Save, Load, Compare) leaves its
+// request in the tab's session storage and starts the page again; the console takes it at
+// its start (main.cpp) as the command line it stands for. "Try it" stays until "Connect a
+// device"; a file mode is for one start.
+var zuvPage = (globalThis.zuvPage = { request: {} });
 
 (function (p) {
   // The 16 colours of the PC text screen.
@@ -22,6 +28,72 @@ var zuvPage = (globalThis.zuvPage = {});
 
   const $ = (id) => document.getElementById(id);
 
+  const store = () => {
+    try {
+      return window.sessionStorage;
+    } catch (e) {
+      return null; // storage refused: every start is a plain one
+    }
+  };
+
+  // What the page was asked for before this start; a picked file into the file system.
+  const takeRequest = () => {
+    const s = store();
+    if (!s) return;
+    const run = JSON.parse(s.getItem('zuvcfg-run') || '{}');
+    s.removeItem('zuvcfg-run');
+    p.request = {
+      try: s.getItem('zuvcfg-try') || '',
+      eeprom: s.getItem('zuvcfg-sim-eeprom') || '',
+      mode: run.mode || '',
+    };
+    if (run.name !== undefined) {
+      try {
+        FS.mkdir('/picked');
+      } catch (e) {}
+      const path = '/picked/' + (run.name.replace(/[/\\]/g, '_') || 'file.cfg');
+      FS.writeFile(path, Uint8Array.from(atob(run.data), (c) => c.charCodeAt(0)));
+      p.request.file = path;
+    }
+  };
+
+  p.keepSimEeprom = (text) => {
+    const s = store();
+    if (s) s.setItem('zuvcfg-sim-eeprom', text);
+  };
+
+  const startAgain = (run) => {
+    const s = store();
+    if (s && run) s.setItem('zuvcfg-run', JSON.stringify(run));
+    location.reload();
+  };
+
+  // The file the operator picks, then a start of the mode with it.
+  const pickThen = (mode) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.cfg,text/plain';
+    input.addEventListener('change', () => {
+      const file = input.files[0];
+      if (!file) return;
+      file.arrayBuffer().then((buf) => {
+        let data = '';
+        for (const b of new Uint8Array(buf)) data += String.fromCharCode(b);
+        startAgain({ mode, name: file.name, data: btoa(data) });
+      });
+    });
+    input.click();
+  };
+
+  // The lines the file modes print (standard output and error), below the screen.
+  const print = (text) => {
+    const out = $('output');
+    out.hidden = false;
+    out.textContent += text + '\n';
+  };
+  Module['print'] = print;
+  Module['printErr'] = print;
+
   const showCursor = (text) => {
     const [col, row] = text.split(',').map(Number);
     const cursor = $('cursor');
@@ -30,6 +102,7 @@ var zuvPage = (globalThis.zuvPage = {});
   };
 
   const start = () => {
+    takeRequest();
     const style = document.createElement('style');
     style.textContent = attributeStyle();
     document.head.appendChild(style);
@@ -50,6 +123,9 @@ var zuvPage = (globalThis.zuvPage = {});
       zuvWeb
         .requestPort()
         .then((name) => {
+          const s = store();
+          if (s) s.removeItem('zuvcfg-try');
+          if (s) s.removeItem('zuvcfg-sim-eeprom');
           if (name) location.reload();
         })
         .catch(() => {
@@ -58,6 +134,20 @@ var zuvPage = (globalThis.zuvPage = {});
         });
     });
     $('again').addEventListener('click', () => location.reload());
+    $('try').addEventListener('click', () => {
+      const s = store();
+      // A new simulated device each time: of the type chosen, from its factory state.
+      if (s) s.setItem('zuvcfg-try', $('try-type').value);
+      if (s) s.removeItem('zuvcfg-sim-eeprom');
+      startAgain(null);
+    });
+    $('save').addEventListener('click', () => startAgain({ mode: '--save' }));
+    $('load').addEventListener('click', () => pickThen('--load'));
+    $('compare').addEventListener('click', () => pickThen('--diff'));
+    if (p.request.try) {
+      $('try-type').value = p.request.try;
+      $('status').textContent = 'A simulated ' + (p.request.try === 'jex' ? 'JEX encoder' : 'ZUV module') + ' is on COM1.';
+    }
   };
 
   p.ended = function (status, why) {

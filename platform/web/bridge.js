@@ -45,7 +45,8 @@ var zuvWeb = (globalThis.zuvWeb = globalThis.zuvWeb || {});
         return false;
       }
       if (left <= 0) return true;
-      await w.nextEvent(Math.ceil(left));
+      // A timer holds at most 2^31 - 1 ms; a longer one would fire at once.
+      await w.nextEvent(Math.min(Math.ceil(left), 0x7fffffff));
     }
   };
 

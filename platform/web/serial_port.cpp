@@ -1,15 +1,19 @@
 // A serial port through Web Serial (bridge.js): opened by its page name (PORT1, ...) at the
 // line settings with no flow control, DTR and RTS raised; read from the port's readable
 // stream into a queue as bytes come, written to its writable stream. A port that fails while
-// open (the adapter pulled: the browser's disconnect, a stream's fatal error) is dead.
+// open (the adapter pulled: the browser's disconnect, a stream's fatal error) is dead. A port
+// inside the page (local_port.h) is opened by its name the same way, and keeps its line
+// times on the page's clock.
 #include "platform/serial_port.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/web/local_port.h"
 
 namespace platform {
 namespace {
@@ -17,10 +21,10 @@ namespace {
 // clang-format off
 // A handle, -1 when the port cannot be opened, -2 when it refuses the settings.
 EM_ASYNC_JS(int, js_open, (const char* name, int baud, int data_bits, int parity, int stop_bits), {
-    const parities = { 78: 'none', 79: 'odd', 69: 'even' };
+    const parities = { 78: "none", 79: "odd", 69: "even" };
     return zuvWeb.openPort(UTF8ToString(name), {
         baudRate: baud, dataBits: data_bits, stopBits: stop_bits,
-        parity: parities[parity], flowControl: 'none'
+        parity: parities[parity], flowControl: "none"
     });
 });
 EM_JS(char*, js_last_error, (), {
@@ -45,6 +49,30 @@ EM_ASYNC_JS(int, js_wait, (int handle, int ms), {
 });
 // clang-format on
 
+// The ports inside the page, by name; their handles count from kLocal.
+struct Local {
+    std::string name;
+    web::LocalPort* port;
+};
+std::vector<Local>& locals() {
+    static std::vector<Local> all;
+    return all;
+}
+constexpr std::intptr_t kLocal = 1 << 20;
+
+web::LocalPort* local_of(std::intptr_t handle) {
+    return handle >= kLocal ? locals()[static_cast<std::size_t>(handle - kLocal)].port : nullptr;
+}
+
+int find_local(const std::string& name) {
+    for (std::size_t i = 0; i < locals().size(); ++i)
+        if (locals()[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// No wait on a port inside the page lasts longer than this without looking again.
+constexpr long long kLongestWaitUs = 60'000'000;
+
 // "4800 baud 8N1"
 std::string text_of(const LineSettings& line) {
     return std::to_string(line.baud) + " baud " + std::to_string(line.data_bits) + line.parity +
@@ -60,11 +88,21 @@ std::string last_error() {
 
 }  // namespace
 
+void web::add_local_port(const std::string& name, LocalPort* port) {
+    locals().push_back({name, port});
+}
+
 bool SerialPort::open(const std::string& path, const LineSettings& line, std::string* why) {
     close();
     dead_ = false;
     line_ = line;
     line_free_us_ = 0;
+    if (int local = find_local(path); local >= 0) {
+        fd_ = kLocal + local;
+        local_of(fd_)->reset();
+        saved_ok_ = true;
+        return true;
+    }
     int handle = js_open(path.c_str(), line.baud, line.data_bits, line.parity, line.stop_bits);
     if (handle == -2) {
         *why = "cannot set " + path + " to " + text_of(line) + ": " + last_error();
@@ -82,7 +120,7 @@ bool SerialPort::open(const std::string& path, const LineSettings& line, std::st
 void SerialPort::close() {
     if (fd_ < 0) return;
     if (!dead_) drain();
-    js_close(fd());
+    if (!local_of(fd_)) js_close(fd());
     fd_ = -1;
     saved_ok_ = false;
 }
@@ -93,6 +131,7 @@ void SerialPort::mark_dead() {
 
 std::size_t SerialPort::read_some(std::uint8_t* buf, std::size_t len) {
     if (fd_ < 0 || dead_ || len == 0) return 0;
+    if (web::LocalPort* local = local_of(fd_)) return local->give(buf, len, monotonic_us());
     int n = js_read(fd(), buf, static_cast<int>(std::min<std::size_t>(len, 1 << 20)));
     if (n < 0) {
         mark_dead();
@@ -107,7 +146,10 @@ void SerialPort::write_byte(std::uint8_t b) {
     long long per_char = 1000000LL * line_.bits_per_char() / line_.baud;
     line_free_us_ = std::max(line_free_us_, monotonic_us()) + per_char;
     if (fd_ < 0 || dead_) return;
-    if (!js_write(fd(), b)) mark_dead();
+    if (web::LocalPort* local = local_of(fd_))
+        local->take(b, line_free_us_);
+    else if (!js_write(fd(), b))
+        mark_dead();
 }
 
 bool SerialPort::wait_writable(long) {
@@ -115,7 +157,7 @@ bool SerialPort::wait_writable(long) {
 }
 
 void SerialPort::drain() {
-    if (fd_ >= 0 && !dead_) {
+    if (fd_ >= 0 && !dead_ && !local_of(fd_)) {
         // The stream takes the bytes when the WebAssembly yields: they leave the line from then.
         double free_ms = js_drain(fd());
         if (free_ms < 0)
@@ -129,11 +171,27 @@ void SerialPort::drain() {
 
 int SerialPort::wait_readable(int, int timeout_ms) {
     if (fd_ < 0 || dead_) return kPortReady;
-    return js_wait(fd(), timeout_ms) ? kPortReady : 0;
+    web::LocalPort* local = local_of(fd_);
+    if (!local) return js_wait(fd(), timeout_ms) ? kPortReady : 0;
+    long long now = monotonic_us();
+    long long deadline = now + timeout_ms * 1000LL;
+    while (true) {
+        long long next = local->next_us();
+        if (next >= 0 && next <= now) return kPortReady;
+        if (timeout_ms >= 0 && now >= deadline) return 0;
+        long long until = timeout_ms < 0 ? now + kLongestWaitUs : deadline;
+        sleep_until_us(next >= 0 ? std::min(next, until) : until);
+        now = monotonic_us();
+    }
 }
 
 void SerialPort::flush_input() {
-    if (fd_ >= 0 && !dead_) js_flush_input(fd());
+    if (fd_ < 0 || dead_) return;
+    web::LocalPort* local = local_of(fd_);
+    if (!local) return js_flush_input(fd());
+    std::uint8_t scratch[256];
+    while (local->give(scratch, sizeof scratch, monotonic_us()) > 0) {
+    }
 }
 
 }  // namespace platform
