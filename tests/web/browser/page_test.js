@@ -165,3 +165,93 @@ test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
   await page.waitForTimeout(4000);
   assert.match(await cellsOf(page, '17'), /45/, 'the unsaved marks went:\n' + (await screenText(page)));
 });
+
+test('Try it without a device reaches the prompt, and PERM confirms on the simulated device', async (t) => {
+  const page = await openPage(t, null);
+  await page.getByRole('button', { name: 'Try it without a device' }).click();
+  await waitFor(page, 'Comm Link OK');
+  await waitFor(page, 'cmd:');
+  await page.focus('#screen');
+  await command(page, 'MYC N0ABC-9');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  await command(page, 'PERM');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') === null, null, { timeout: 15000 });
+  // The simulated device keeps what was written from one start of the page to the next.
+  await page.reload();
+  await waitFor(page, 'Comm Link OK');
+  assert.match(await screenText(page), /MYCall \[xxxxxx\]\[-n\] +N0ABC-9/);
+});
+
+// zuvcfg on the same zuvsim, with the mode's arguments; its standard output.
+function nativeRun(link, args) {
+  const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
+  return new Promise((resolve) => {
+    const run = spawn(zuvcfg, ['--port', link, '--no-backup', ...args], { stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    run.stdout.on('data', (d) => (out += d));
+    run.on('close', (status) => resolve({ status, out }));
+  });
+}
+const body = (text) => text.split('\n').filter((l) => !l.startsWith('#')).join('\n');
+
+test('Save downloads the configuration as --save writes it; Compare lists what --diff lists', async (t) => {
+  const sim = await startSim(t, 'jex');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save' }).click(),
+  ]);
+  assert.match(download.suggestedFilename(), /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  await page.waitForSelector('#ended', { state: 'visible' });
+  await bridge.close();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvsave-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'native.cfg');
+  assert.strictEqual((await nativeRun(sim.link, ['--save', file])).status, 0);
+  assert.strictEqual(body(saved), body(fs.readFileSync(file, 'utf8')));
+  assert.match(saved, /^# read .* UTC from COM1 \(PORT\d+\)$/m);
+
+  // Compare a file that differs from the device in two settings.
+  const other = path.join(dir, 'other.cfg');
+  fs.writeFileSync(other, saved.replace(/^B .*$/m, 'B 45').replace(/^MYC .*$/m, 'MYC N0ABC-9'));
+  const diff = await nativeRun(sim.link, ['--diff', other]);
+  const bridge2 = await startBridge(sim.link);
+  t.after(() => bridge2.close());
+  const page2 = await openPage(t, bridge2);
+  await waitFor(page2, 'cmd:');
+  const [chooser] = await Promise.all([
+    page2.waitForEvent('filechooser'),
+    page2.getByRole('button', { name: 'Compare' }).click(),
+  ]);
+  await chooser.setFiles(other);
+  await page2.waitForSelector('#ended', { state: 'visible' });
+  // The lines name the file where each was read: the page keeps the picked one in its own.
+  const named = (lines) => lines.filter((l) => l).map((l) => l.replace(/^[^:]*\/other\.cfg:/, 'other.cfg:'));
+  const listed = (await page2.textContent('#output')).split('\n').filter((l) => !l.startsWith('zuvcfg: '));
+  assert.ok(diff.out.includes('B 45'), diff.out);
+  assert.deepStrictEqual(named(listed), named(diff.out.split('\n')));
+});
+
+test('Load puts a file in as unsaved edits', async (t) => {
+  const sim = await startSim(t, 'zuv');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvload-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'load.cfg');
+  fs.writeFileSync(file, 'MODE ZUV\nB 45\n');
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Load' }).click(),
+  ]);
+  await chooser.setFiles(file);
+  await waitFor(page, 'Comm Link OK');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  assert.match(await cellsOf(page, '17'), /45/);
+});
