@@ -70,6 +70,21 @@ async function openPage(t, bridge) {
   return page;
 }
 
+// The chunks that reached the device, as frames: a pause of more than 20 ms ends one.
+function frames(chunks) {
+  const out = [];
+  for (const c of chunks) {
+    const last = out[out.length - 1];
+    if (last && c.t - last.end < 20) {
+      last.bytes += c.bytes.length;
+      last.end = c.t;
+    } else {
+      out.push({ start: c.t, end: c.t, bytes: c.bytes.length });
+    }
+  }
+  return out;
+}
+
 const rows = (page) => page.$$eval('#screen > *', (rs) => rs.map((r) => r.textContent));
 const screenText = async (page) => (await rows(page)).join('\n');
 async function waitFor(page, text, ms = 10000) {
@@ -122,10 +137,34 @@ for (const type of ['zuv', 'jex']) {
     await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
     assert.match(await cellsOf(page, '17'), /45/);
     const before = fs.readFileSync(sim.eeprom);
+    const permFrom = bridge.toDevice.length;
     await command(page, 'PERM');
     await page.waitForFunction(() => document.querySelector('#screen span.a-17') === null, null, { timeout: 15000 });
     assert.notDeepStrictEqual(fs.readFileSync(sim.eeprom), before);
+    // The waits of PERM at the device's end: the attention message, 201 ms, the image, 501 ms,
+    // the beacon text. Each gap is the frame's own line time and the wait, its floor.
+    const perm = frames(bridge.toDevice.slice(permFrom));
+    const byteMs = 10000 / 4800;
+    for (const [i, wait] of [[0, 201], [1, 501]]) {
+      const floor = perm[i].bytes * byteMs + wait;
+      const gap = perm[i + 1].start - perm[i].start;
+      console.log(`${type}: PERM frame ${i + 1} to ${i + 2}: ${gap.toFixed(1)} ms, floor ${floor.toFixed(1)} ms, ${(gap / floor).toFixed(3)}`);
+      assert.ok(gap >= floor - 1 && gap <= floor + 10, `gap ${gap} ms, floor ${floor} ms`);
+    }
     if (type === 'zuv' && process.env.ZUV_SCREENSHOT) await page.screenshot({ path: process.env.ZUV_SCREENSHOT });
+    // A key to its echo on the screen, timed in the page: from the keydown to the row's change.
+    const echoMs = await page.evaluate(() => new Promise((resolve) => {
+      const screen = document.querySelector('#screen');
+      let start = 0;
+      const seen = new MutationObserver(() => {
+        seen.disconnect();
+        resolve(performance.now() - start);
+      });
+      seen.observe(screen, { subtree: true, childList: true, characterData: true });
+      start = performance.now();
+      screen.dispatchEvent(new KeyboardEvent('keydown', { key: 'D', bubbles: true }));
+    }));
+    await page.keyboard.press('Backspace');
     // An idle page at the prompt runs nothing.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable');
@@ -133,7 +172,8 @@ for (const type of ['zuv', 'jex']) {
     const b0 = await busy();
     await page.waitForTimeout(2000);
     const idleMs = (await busy()) - b0;
-    console.log(`${type}: first screen ${page.firstScreenMs} ms after load; idle at the prompt ${(idleMs * 1000).toFixed(1)} ms of tasks in 2 s`);
+    console.log(`${type}: first screen ${page.firstScreenMs} ms after load; a key to its echo ` +
+      `${echoMs.toFixed(1)} ms; idle at the prompt ${(idleMs * 1000).toFixed(1)} ms of tasks in 2 s`);
     assert.ok(idleMs < 0.02, 'busy while idle: ' + idleMs + ' s');
     await command(page, 'Q');
     await page.waitForSelector('#ended', { state: 'visible' });
