@@ -142,6 +142,7 @@ var zuvPage = (globalThis.zuvPage = { request: {} });
       startAgain(null);
     });
     $('save').addEventListener('click', () => startAgain({ mode: '--save' }));
+    $('show-backups').addEventListener('click', showBackups);
     $('load').addEventListener('click', () => pickThen('--load'));
     $('compare').addEventListener('click', () => pickThen('--diff'));
     if (p.request.try) {
@@ -156,7 +157,46 @@ var zuvPage = (globalThis.zuvPage = { request: {} });
     $('again').focus();
   };
 
-  Module['preRun'] = [].concat(Module['preRun'] || [], start);
+  // The console's state folder (its backups) in the browser's own storage, IndexedDB: read
+  // in before the console starts, written out after each file the console makes there.
+  const kState = '/state';
+  const backupsFolder = kState + '/zuvcfg/backups';
+  const mountState = () => {
+    ENV['XDG_STATE_HOME'] = kState;
+    FS.mkdir(kState);
+    try {
+      FS.mount(IDBFS, {}, kState);
+    } catch (e) {
+      return; // no IndexedDB here: the backups last as long as the page
+    }
+    addRunDependency('zuv-state');
+    FS.syncfs(true, () => removeRunDependency('zuv-state'));
+    zuvWeb.filesChanged = () => FS.syncfs(false, () => {});
+  };
+
+  // The backups kept, newest first, each with its download.
+  const showBackups = () => {
+    const list = $('backup-list');
+    list.replaceChildren();
+    let names = [];
+    try {
+      names = FS.readdir(backupsFolder).filter((n) => n.endsWith('.cfg'));
+    } catch (e) {}
+    names.sort((a, b) => FS.stat(backupsFolder + '/' + b).mtime - FS.stat(backupsFolder + '/' + a).mtime);
+    for (const name of names) {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = name;
+      button.addEventListener('click', () => zuvWeb.download(name, FS.readFile(backupsFolder + '/' + name)));
+      item.appendChild(button);
+      list.appendChild(item);
+    }
+    $('backups-none').hidden = names.length > 0;
+    $('backups').hidden = false;
+  };
+
+  Module['preRun'] = [].concat(Module['preRun'] || [], mountState, start);
   // The WebAssembly is in the page (a data address): decoded here, not fetched, which the
   // page's content security policy would refuse.
   Module['instantiateWasm'] = function (imports, receive) {

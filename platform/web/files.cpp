@@ -1,6 +1,7 @@
 // Files in the browser. What --save writes goes to the operator as a download named as the
 // file; backups and the files the page is given live in the page's own file system
-// (emscripten's), where nothing else writes.
+// (emscripten's), which the page may keep in the browser's storage: it is told after each
+// file made there.
 #include "platform/files.h"
 
 #include <emscripten.h>
@@ -25,6 +26,10 @@ EM_JS(int, js_download, (const char* name, const char* text, int size), {
         zuvWeb.lastError = (e && e.message) || String(e);
         return 0;
     }
+});
+// The page keeps what the console made in its file system, where it has somewhere to.
+EM_JS(void, js_files_changed, (), {
+    if (zuvWeb.filesChanged) zuvWeb.filesChanged();
 });
 // clang-format on
 
@@ -68,7 +73,10 @@ std::string create_new_file(const std::string& folder, const std::string& name,
         }
         bool ok = write_all(fd, text);
         int error = errno;
-        if (::close(fd) == 0 && ok) return path;
+        if (::close(fd) == 0 && ok) {
+            js_files_changed();
+            return path;
+        }
         ::unlink(path.c_str());  // nothing of it is left: the file is whole or not there
         *why = failure(path, std::strerror(ok ? errno : error));
         return "";

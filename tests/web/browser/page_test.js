@@ -219,7 +219,17 @@ test('Try it without a device reaches the prompt, and PERM confirms on the simul
   // The simulated device keeps what was written from one start of the page to the next.
   await page.reload();
   await waitFor(page, 'Comm Link OK');
+  await waitFor(page, 'cmd:');
   assert.match(await screenText(page), /MYCall \[xxxxxx\]\[-n\] +N0ABC-9/);
+  // Each read was kept in the browser's storage, once for each configuration: the factory
+  // one, and the one PERM wrote, which this start read again.
+  await page.getByRole('button', { name: 'Backups' }).click();
+  const kept = await page.$$eval('#backup-list button', (bs) => bs.map((b) => b.textContent));
+  assert.strictEqual(kept.length, 2, kept.join(' '));
+  assert.match(kept[0], /^N0ABC-9-\d{8}-\d{6}Z\.cfg$/);
+  assert.match(kept[1], /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: kept[0] }).click()]);
+  assert.match(fs.readFileSync(await download.path(), 'utf8'), /^MYC N0ABC-9$/m);
 });
 
 // zuvcfg on the same zuvsim, with the mode's arguments; its standard output.
