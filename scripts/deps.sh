@@ -14,9 +14,10 @@ if [ "${1:-}" = test ]; then
   windows=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 # googletest's sources: the browser build's tests build it with emscripten; they drive the
-# page in Debian's chromium (playwright-core comes from npm, without a browser of its own).
+# page in Debian's chromium (playwright-core comes from npm, without a browser of its own),
+# beside the Linux console in tmux.
 if [ "${1:-}" = test ] || [ "${1:-}" = web ]; then
-  web=(emscripten googletest chromium)
+  web=(emscripten googletest chromium tmux)
 fi
 missing_of() {
   local p

@@ -305,3 +305,79 @@ test('Load puts a file in as unsaved edits', async (t) => {
   await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
   assert.match(await cellsOf(page, '17'), /45/);
 });
+
+// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text and cursor.
+function linuxConsole(t, link) {
+  const session = 'zuvpage' + process.pid + Math.floor(Math.random() * 1e6);
+  const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
+  const tmux = (...args) => require('child_process').execFileSync('tmux', ['-u', ...args], { encoding: 'utf8' });
+  tmux('new-session', '-d', '-s', session, '-x', '80', '-y', '25',
+    `env LANG=C.UTF-8 TERM=screen ${zuvcfg} --port ${link} --no-backup`);
+  t.after(() => {
+    try {
+      tmux('kill-session', '-t', session);
+    } catch (e) {}
+  });
+  return {
+    rows: () => tmux('capture-pane', '-p', '-t', session).split('\n').slice(0, 25),
+    cursor: () => tmux('display', '-p', '-t', session, '#{cursor_x},#{cursor_y}').trim().split(',').map((n) => Number(n) + 1).join(','),
+    type: (text) => tmux('send-keys', '-t', session, '-l', text),
+    enter: () => tmux('send-keys', '-t', session, 'Enter'),
+  };
+}
+
+const hasTmux = (() => {
+  try {
+    require('child_process').execFileSync('tmux', ['-V']);
+    return true;
+  } catch (e) {
+    return false;
+  }
+})();
+
+test('the page shows the screen the Linux console shows, cell for cell, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
+  const simPage = await startSim(t, 'zuv');
+  const simLinux = await startSim(t, 'zuv');
+  const bridge = await startBridge(simPage.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  const linux = linuxConsole(t, simLinux.link);
+  const same = async (step) => {
+    let a = [], b = [], ca = '', cb = '';
+    for (let i = 0; i < 50; ++i) {
+      a = (await rows(page)).map((r) => r.trimEnd());
+      b = linux.rows().map((r) => r.trimEnd());
+      ca = await page.getAttribute('#screen', 'data-cursor');
+      cb = linux.cursor();
+      if (a.join('\n') === b.join('\n') && ca === cb) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.deepStrictEqual(a, b, step);
+    assert.strictEqual(ca, cb, step + ': the cursor');
+  };
+  await waitFor(page, 'cmd:');
+  await same('the start-up read');
+  assert.match(linux.rows()[0], /ZUV Configuration v1\.07 .*Comm Link OK/);
+  await page.focus('#screen');
+  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    linux.type(line);
+    linux.enter();
+    await same(line || 'a key');
+  }
+});
+
+test('a browser without Web Serial says which can reach a port, and still offers Try it', async (t) => {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.addInitScript(() => Object.defineProperty(navigator, 'serial', { value: undefined }));
+  await page.goto(page_url);
+  await waitFor(page, 'cannot open PORT1: this browser has no Web Serial (Chrome and Edge have it)');
+  assert.match(await page.textContent('#no-serial'), /Chrome and Edge/);
+  assert.ok(await page.isVisible('#no-serial'));
+  assert.ok(await page.getByRole('button', { name: 'Connect a device' }).isDisabled());
+  await page.getByRole('button', { name: 'Try it without a device' }).click();
+  await waitFor(page, 'Comm Link OK');
+});
