@@ -127,25 +127,38 @@ int run_page(const zuv::Options& opt, std::string* why) {
     return run(opt, load ? &*load : nullptr, why);
 }
 
+// "Try it": the simulated device on the port SIM, its EEPROM as the page kept it.
+std::unique_ptr<web::SimPort> simulated(const std::string& tried) {
+    sim::Type type = tried == "jex" ? sim::Type::kJex : sim::Type::kZuv;
+    std::optional<sim::Eeprom> kept = sim::from_text(request("eeprom"));
+    auto port = std::make_unique<web::SimPort>(
+        kept ? *kept : sim::default_eeprom(type),
+        [](const std::string& text) { js_keep_sim_eeprom(text.c_str()); });
+    platform::web::add_local_port("SIM", port.get());
+    return port;
+}
+
+int start(std::string* why) {
+    platform::take_standard_descriptors();
+    std::string tried = request("try");
+    std::unique_ptr<web::SimPort> sim = tried.empty() ? nullptr : simulated(tried);
+    zuv::Options opt =
+        zuv::parse_options(arguments(sim != nullptr), get_env, platform::serial_adapters());
+    return run_page(opt, why);
+}
+
 }  // namespace
 
 int main() {
-    platform::take_standard_descriptors();
-    std::string tried = request("try");
-    std::unique_ptr<web::SimPort> sim;
-    if (!tried.empty()) {
-        // The simulated device keeps its EEPROM from one start of the page to the next.
-        sim::Type type = tried == "jex" ? sim::Type::kJex : sim::Type::kZuv;
-        std::optional<sim::Eeprom> kept = sim::from_text(request("eeprom"));
-        sim = std::make_unique<web::SimPort>(
-            kept ? *kept : sim::default_eeprom(type),
-            [](const std::string& text) { js_keep_sim_eeprom(text.c_str()); });
-        platform::web::add_local_port("SIM", sim.get());
-    }
-    zuv::Options opt =
-        zuv::parse_options(arguments(sim != nullptr), get_env, platform::serial_adapters());
     std::string why;
-    int status = run_page(opt, &why);
+    int status = 1;
+    try {
+        status = start(&why);
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "unexpected error";
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     js_session_ended(status, why.c_str());
