@@ -1,0 +1,69 @@
+// Time in the browser: the performance clock, and waits on its timers. A wait suspends the
+// WebAssembly (ASYNCIFY) until the timer fires, so the page runs nothing meanwhile; an exit
+// request (bridge.js) ends the wait it comes into early, as a signal does on POSIX.
+#include "platform/clock.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+// clang-format off
+// The clock that the bridge's timers and the port's line times count on too.
+EM_JS(double, js_now_ms, (), { return performance.now(); });
+EM_ASYNC_JS(int, js_sleep_until, (double deadline_ms), {
+    return (await zuvWeb.sleepUntil(deadline_ms)) ? 1 : 0;
+});
+// clang-format on
+
+}  // namespace
+
+long long monotonic_us() {
+    return static_cast<long long>(js_now_ms() * 1000.0);
+}
+
+long monotonic_ms() {
+    return static_cast<long>(monotonic_us() / 1000);
+}
+
+bool sleep_until_us(long long deadline_us) {
+    return js_sleep_until(static_cast<double>(deadline_us) / 1000.0) != 0;
+}
+
+void SteadyClock::delay_ms(int ms) {
+    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    while (!sleep_until_us(deadline)) {
+    }
+}
+
+long SteadyClock::now_ms() {
+    return monotonic_ms();
+}
+
+std::string time_of_day_ms() {
+    using namespace std::chrono;
+    long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    std::tm t = local_time_of(static_cast<std::time_t>(ms / 1000));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03lld", t.tm_hour, t.tm_min, t.tm_sec,
+                  ms % 1000);
+    return buf;
+}
+
+std::tm local_time_of(std::time_t moment) {
+    std::tm out{};
+    localtime_r(&moment, &out);
+    return out;
+}
+
+std::tm utc_time_of(std::time_t moment) {
+    std::tm out{};
+    gmtime_r(&moment, &out);
+    return out;
+}
+
+}  // namespace platform

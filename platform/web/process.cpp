@@ -1,0 +1,41 @@
+// A page has no process of its own to watch: no signals, no standard input, and standard
+// output and error go to the browser's console log.
+#include "platform/process.h"
+
+namespace platform {
+
+void take_standard_descriptors() {}
+
+void hold_stop_signals() {}
+
+bool stop_requested() {
+    return false;
+}
+
+void catch_stop_signals() {}
+
+int stop_signal() {
+    return 0;
+}
+
+int stdin_fd() {
+    return 0;
+}
+
+bool stdin_is_terminal() {
+    return false;
+}
+
+std::size_t read_stdin(std::uint8_t*, std::size_t) {
+    return 0;
+}
+
+bool stderr_is_terminal() {
+    return false;
+}
+
+int stderr_columns() {
+    return 0;
+}
+
+}  // namespace platform

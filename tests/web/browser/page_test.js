@@ -1,0 +1,383 @@
+// The page in Debian's chromium (playwright-core, no browser download), its serial port a
+// stand-in whose streams reach zuvsim's pseudo-terminal through the line bridge.
+//   ZUV_PAGE=build-web/zuvcfg.html ZUVSIM=build/zuvsim node --test tests/web/browser/
+// ZUV_SCREENSHOT names the PNG of the screen at the prompt that the ZUV run takes.
+const test = require('node:test');
+const assert = require('node:assert');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { startBridge } = require('./line_bridge');
+
+const page_url = 'file://' + path.resolve(process.env.ZUV_PAGE || 'build-web/zuvcfg.html');
+const zuvsim = path.resolve(process.env.ZUVSIM || 'build/zuvsim');
+const stand_in = fs.readFileSync(path.join(__dirname, 'serial_over_socket.js'), 'utf8');
+
+let browser;
+test.before(async () => {
+  // Playwright passes --no-sandbox itself; these keep chromium off the network.
+  browser = await chromium.launch({
+    executablePath: process.env.ZUV_CHROMIUM || '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+test.after(async () => {
+  if (browser) await browser.close();
+});
+
+// zuvsim of the type on a pseudo-terminal of a fresh folder; ends with the test.
+async function startSim(t, type) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvpage-'));
+  const link = path.join(dir, 'link');
+  const eeprom = path.join(dir, 'eeprom');
+  const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom], { stdio: 'ignore' });
+  t.after(() => {
+    sim.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  for (let i = 0; i < 100 && !fs.existsSync(link); ++i) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(fs.existsSync(link), 'zuvsim made no link');
+  return { link, eeprom };
+}
+
+// The page, with its port on the bridge where one is given. The test's WebSocket is the one
+// connection the page's policy would refuse: with a bridge the policy is bypassed, without
+// one it holds, and every request and violation is kept on the page.
+async function openPage(t, bridge) {
+  const context = await browser.newContext({ bypassCSP: !!bridge, viewport: { width: 900, height: 680 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepStrictEqual(errors, []));
+  page.requests = [];
+  page.on('request', (r) => page.requests.push(r.url()));
+  await page.addInitScript(() => {
+    globalThis.violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective + ' ' + e.blockedURI));
+  });
+  if (bridge) {
+    await page.addInitScript('globalThis.zuvBridgeUrl = ' + JSON.stringify(bridge.url));
+    await page.addInitScript(stand_in);
+  }
+  const start = Date.now();
+  await page.goto(page_url);
+  await page.waitForFunction(() => document.querySelector('#screen').textContent.trim() !== '');
+  page.firstScreenMs = Date.now() - start;
+  return page;
+}
+
+// The chunks that reached the device, as frames: a pause of more than 20 ms ends one.
+function frames(chunks) {
+  const out = [];
+  for (const c of chunks) {
+    const last = out[out.length - 1];
+    if (last && c.t - last.end < 20) {
+      last.bytes += c.bytes.length;
+      last.end = c.t;
+    } else {
+      out.push({ start: c.t, end: c.t, bytes: c.bytes.length });
+    }
+  }
+  return out;
+}
+
+const rows = (page) => page.$$eval('#screen > *', (rs) => rs.map((r) => r.textContent));
+const screenText = async (page) => (await rows(page)).join('\n');
+async function waitFor(page, text, ms = 10000) {
+  await page.waitForFunction((s) => document.querySelector('#screen').textContent.includes(s), text, { timeout: ms });
+}
+// The cells of an attribute, as the page marks them.
+const cellsOf = (page, attr) =>
+  page.$$eval('#screen span.a-' + attr, (ss) => ss.map((s) => s.textContent).join('|'));
+async function command(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+}
+
+test('the screen keeps its contract: 25 rows of 80 cells, spans of one attribute, the cursor', async (t) => {
+  const page = await openPage(t, null);
+  await waitFor(page, 'Press any key');
+  const shown = await rows(page);
+  assert.strictEqual(shown.length, 25);
+  for (const r of shown) assert.strictEqual([...r].length, 80);
+  const runs = await page.$$eval('#screen > *', (rs) =>
+    rs.map((r) => [...r.childNodes].map((n) => (n.nodeName === 'SPAN' ? n.className : '#' + n.nodeName))));
+  for (const row of runs) {
+    for (const cls of row) assert.match(cls, /^a-[0-9a-f]{2}$/);
+    for (let i = 1; i < row.length; ++i) assert.notStrictEqual(row[i], row[i - 1]);
+  }
+  assert.match(await page.getAttribute('#screen', 'data-cursor'), /^\d+,\d+$/);
+  assert.ok(await page.getByRole('button', { name: 'Connect a device' }).isVisible());
+  // Under its own policy the page ran whole, asked nothing of the network and broke no rule.
+  assert.deepStrictEqual(page.requests, [page_url]);
+  assert.deepStrictEqual(await page.evaluate(() => violations), []);
+  const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  assert.match(policy, /^default-src 'none'; script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval';/);
+});
+
+for (const type of ['zuv', 'jex']) {
+  test(type + ': start-up read, B, PERM confirmed in the EEPROM, Q', async (t) => {
+    const sim = await startSim(t, type);
+    const bridge = await startBridge(sim.link);
+    t.after(() => bridge.close());
+    const page = await openPage(t, bridge);
+    await waitFor(page, 'Comm Link OK');
+    await waitFor(page, 'cmd:');
+    const options = await page.evaluate(() => navigator.serial.getPorts().then((p) => p[0].options));
+    assert.deepStrictEqual(options, { baudRate: 4800, dataBits: 8, stopBits: 1, parity: 'none', flowControl: 'none' });
+    await page.focus('#screen');
+    // The cursor is after the prompt.
+    const prompt = (await rows(page)).findIndex((r) => r.startsWith('cmd:'));
+    assert.strictEqual(await page.getAttribute('#screen', 'data-cursor'), '7,' + (prompt + 1));
+    await command(page, 'B 45');
+    await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+    assert.match(await cellsOf(page, '17'), /45/);
+    const before = fs.readFileSync(sim.eeprom);
+    const permFrom = bridge.toDevice.length;
+    await command(page, 'PERM');
+    await page.waitForFunction(() => document.querySelector('#screen span.a-17') === null, null, { timeout: 15000 });
+    assert.notDeepStrictEqual(fs.readFileSync(sim.eeprom), before);
+    // The waits of PERM at the device's end: the attention message, 201 ms, the image, 501 ms,
+    // the beacon text. Each gap is the frame's own line time and the wait, its floor.
+    const perm = frames(bridge.toDevice.slice(permFrom));
+    const byteMs = 10000 / 4800;
+    for (const [i, wait] of [[0, 201], [1, 501]]) {
+      const floor = perm[i].bytes * byteMs + wait;
+      const gap = perm[i + 1].start - perm[i].start;
+      console.log(`${type}: PERM frame ${i + 1} to ${i + 2}: ${gap.toFixed(1)} ms, floor ${floor.toFixed(1)} ms, ${(gap / floor).toFixed(3)}`);
+      assert.ok(gap >= floor - 1 && gap <= floor + 10, `gap ${gap} ms, floor ${floor} ms`);
+    }
+    if (type === 'zuv' && process.env.ZUV_SCREENSHOT) await page.screenshot({ path: process.env.ZUV_SCREENSHOT });
+    // A key to its echo on the screen, timed in the page: from the keydown to the row's change.
+    const echoMs = await page.evaluate(() => new Promise((resolve) => {
+      const screen = document.querySelector('#screen');
+      let start = 0;
+      const seen = new MutationObserver(() => {
+        seen.disconnect();
+        resolve(performance.now() - start);
+      });
+      seen.observe(screen, { subtree: true, childList: true, characterData: true });
+      start = performance.now();
+      screen.dispatchEvent(new KeyboardEvent('keydown', { key: 'D', bubbles: true }));
+    }));
+    await page.keyboard.press('Backspace');
+    // An idle page at the prompt runs nothing.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const b0 = await busy();
+    await page.waitForTimeout(2000);
+    const idleMs = (await busy()) - b0;
+    console.log(`${type}: first screen ${page.firstScreenMs} ms after load; a key to its echo ` +
+      `${echoMs.toFixed(1)} ms; idle at the prompt ${(idleMs * 1000).toFixed(1)} ms of tasks in 2 s`);
+    assert.ok(idleMs < 0.02, 'busy while idle: ' + idleMs + ' s');
+    await command(page, 'Q');
+    await page.waitForSelector('#ended', { state: 'visible' });
+    assert.ok(await page.getByRole('button', { name: 'Start again' }).isVisible());
+  });
+}
+
+test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
+  const sim = await startSim(t, 'zuv');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  await page.focus('#screen');
+  await command(page, 'B 45');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  const sent = bridge.toDevice.length;
+  await command(page, 'PERM');
+  // Pulled once the write has begun.
+  await new Promise((r) => {
+    const poll = setInterval(() => {
+      if (bridge.toDevice.length > sent) {
+        clearInterval(poll);
+        r();
+      }
+    }, 5);
+  });
+  bridge.pull();
+  await page.waitForTimeout(4000);
+  assert.match(await cellsOf(page, '17'), /45/, 'the unsaved marks went:\n' + (await screenText(page)));
+});
+
+test('Try it without a device reaches the prompt, and PERM confirms on the simulated device', async (t) => {
+  const page = await openPage(t, null);
+  await page.getByRole('button', { name: 'Try it without a device' }).click();
+  await waitFor(page, 'Comm Link OK');
+  await waitFor(page, 'cmd:');
+  await page.focus('#screen');
+  await command(page, 'MYC N0ABC-9');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  await command(page, 'PERM');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') === null, null, { timeout: 15000 });
+  // The simulated device keeps what was written from one start of the page to the next.
+  await page.reload();
+  await waitFor(page, 'Comm Link OK');
+  await waitFor(page, 'cmd:');
+  assert.match(await screenText(page), /MYCall \[xxxxxx\]\[-n\] +N0ABC-9/);
+  // Each read was kept in the browser's storage, once for each configuration: the factory
+  // one, and the one PERM wrote, which this start read again.
+  await page.getByRole('button', { name: 'Backups' }).click();
+  const kept = await page.$$eval('#backup-list button', (bs) => bs.map((b) => b.textContent));
+  assert.strictEqual(kept.length, 2, kept.join(' '));
+  assert.match(kept[0], /^N0ABC-9-\d{8}-\d{6}Z\.cfg$/);
+  assert.match(kept[1], /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: kept[0] }).click()]);
+  assert.match(fs.readFileSync(await download.path(), 'utf8'), /^MYC N0ABC-9$/m);
+});
+
+// zuvcfg on the same zuvsim, with the mode's arguments; its standard output.
+function nativeRun(link, args) {
+  const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
+  return new Promise((resolve) => {
+    const run = spawn(zuvcfg, ['--port', link, '--no-backup', ...args], { stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    run.stdout.on('data', (d) => (out += d));
+    run.on('close', (status) => resolve({ status, out }));
+  });
+}
+const body = (text) => text.split('\n').filter((l) => !l.startsWith('#')).join('\n');
+
+test('Save downloads the configuration as --save writes it; Compare lists what --diff lists', async (t) => {
+  const sim = await startSim(t, 'jex');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save' }).click(),
+  ]);
+  assert.match(download.suggestedFilename(), /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  await page.waitForSelector('#ended', { state: 'visible' });
+  await bridge.close();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvsave-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'native.cfg');
+  assert.strictEqual((await nativeRun(sim.link, ['--save', file])).status, 0);
+  assert.strictEqual(body(saved), body(fs.readFileSync(file, 'utf8')));
+  assert.match(saved, /^# read .* UTC from COM1 \(PORT\d+\)$/m);
+
+  // Compare a file that differs from the device in two settings.
+  const other = path.join(dir, 'other.cfg');
+  fs.writeFileSync(other, saved.replace(/^B .*$/m, 'B 45').replace(/^MYC .*$/m, 'MYC N0ABC-9'));
+  const diff = await nativeRun(sim.link, ['--diff', other]);
+  const bridge2 = await startBridge(sim.link);
+  t.after(() => bridge2.close());
+  const page2 = await openPage(t, bridge2);
+  await waitFor(page2, 'cmd:');
+  const [chooser] = await Promise.all([
+    page2.waitForEvent('filechooser'),
+    page2.getByRole('button', { name: 'Compare' }).click(),
+  ]);
+  await chooser.setFiles(other);
+  await page2.waitForSelector('#ended', { state: 'visible' });
+  // The lines name the file where each was read: the page keeps the picked one in its own.
+  const named = (lines) => lines.filter((l) => l).map((l) => l.replace(/^[^:]*\/other\.cfg:/, 'other.cfg:'));
+  const listed = (await page2.textContent('#output')).split('\n').filter((l) => !l.startsWith('zuvcfg: '));
+  assert.ok(diff.out.includes('B 45'), diff.out);
+  assert.deepStrictEqual(named(listed), named(diff.out.split('\n')));
+});
+
+test('Load puts a file in as unsaved edits', async (t) => {
+  const sim = await startSim(t, 'zuv');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvload-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'load.cfg');
+  fs.writeFileSync(file, 'MODE ZUV\nB 45\n');
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Load' }).click(),
+  ]);
+  await chooser.setFiles(file);
+  await waitFor(page, 'Comm Link OK');
+  await page.waitForFunction(() => document.querySelector('#screen span.a-17') !== null);
+  assert.match(await cellsOf(page, '17'), /45/);
+});
+
+// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text and cursor.
+function linuxConsole(t, link) {
+  const session = 'zuvpage' + process.pid + Math.floor(Math.random() * 1e6);
+  const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
+  const tmux = (...args) => require('child_process').execFileSync('tmux', ['-u', ...args], { encoding: 'utf8' });
+  tmux('new-session', '-d', '-s', session, '-x', '80', '-y', '25',
+    `env LANG=C.UTF-8 TERM=screen ${zuvcfg} --port ${link} --no-backup`);
+  t.after(() => {
+    try {
+      tmux('kill-session', '-t', session);
+    } catch (e) {}
+  });
+  return {
+    rows: () => tmux('capture-pane', '-p', '-t', session).split('\n').slice(0, 25),
+    cursor: () => tmux('display', '-p', '-t', session, '#{cursor_x},#{cursor_y}').trim().split(',').map((n) => Number(n) + 1).join(','),
+    type: (text) => tmux('send-keys', '-t', session, '-l', text),
+    enter: () => tmux('send-keys', '-t', session, 'Enter'),
+  };
+}
+
+const hasTmux = (() => {
+  try {
+    require('child_process').execFileSync('tmux', ['-V']);
+    return true;
+  } catch (e) {
+    return false;
+  }
+})();
+
+test('the page shows the screen the Linux console shows, cell for cell, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
+  const simPage = await startSim(t, 'zuv');
+  const simLinux = await startSim(t, 'zuv');
+  const bridge = await startBridge(simPage.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  const linux = linuxConsole(t, simLinux.link);
+  const same = async (step) => {
+    let a = [], b = [], ca = '', cb = '';
+    for (let i = 0; i < 50; ++i) {
+      a = (await rows(page)).map((r) => r.trimEnd());
+      b = linux.rows().map((r) => r.trimEnd());
+      ca = await page.getAttribute('#screen', 'data-cursor');
+      cb = linux.cursor();
+      if (a.join('\n') === b.join('\n') && ca === cb) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.deepStrictEqual(a, b, step);
+    assert.strictEqual(ca, cb, step + ': the cursor');
+  };
+  await waitFor(page, 'cmd:');
+  await same('the start-up read');
+  assert.match(linux.rows()[0], /ZUV Configuration v1\.07 .*Comm Link OK/);
+  await page.focus('#screen');
+  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    linux.type(line);
+    linux.enter();
+    await same(line || 'a key');
+  }
+});
+
+test('a browser without Web Serial says which can reach a port, and still offers Try it', async (t) => {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.addInitScript(() => Object.defineProperty(navigator, 'serial', { value: undefined }));
+  await page.goto(page_url);
+  await waitFor(page, 'cannot open PORT1: this browser has no Web Serial (Chrome and Edge have it)');
+  assert.match(await page.textContent('#no-serial'), /Chrome and Edge/);
+  assert.ok(await page.isVisible('#no-serial'));
+  assert.ok(await page.getByRole('button', { name: 'Connect a device' }).isDisabled());
+  await page.getByRole('button', { name: 'Try it without a device' }).click();
+  await waitFor(page, 'Comm Link OK');
+});
