@@ -1,4 +1,4 @@
-// The page's entry: the console's start-up as console/main.cpp runs it, on the page's
+// The page's entry: the console's start-up as cli/main.cpp runs it, on the page's
 // console and the ports the browser has granted. What the page asked for before it started
 // (page.js) comes as the options a command line would give: "Try it" puts the simulated
 // device on COM1 (--com1 SIM), and Save, Load and Compare run --save, --load and --diff with
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "console/backups.h"
-#include "console/modes.h"
-#include "console/options.h"
+#include "cli/modes.h"
+#include "cli/options.h"
 #include "console/session.h"
 #include "link/driver.h"
 #include "platform/files.h"
@@ -84,8 +84,8 @@ std::vector<std::string> arguments(bool tried) {
 int run(const zuv::Options& opt, const zuv::Script* load, std::string* why) {
     auto console = platform::open_terminal(why);
     if (!console) return 1;
-    zuv::SerialDriver SERIAL1(opt.com1, "COM1"), SERIAL2(opt.com2, "COM2");
-    zuv::Session session(*console, SERIAL1, SERIAL2, kName);
+    zuv::SerialDriver com1(opt.com1, "COM1"), com2(opt.com2, "COM2");
+    zuv::Session session(*console, com1, com2, kName);
     session.backups = zuv::backups_of(opt, ZUVCFG_VERSION);
     session.port_paths = {opt.com1, opt.com2};
     try {
