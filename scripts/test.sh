@@ -2,6 +2,8 @@
 # Builds everything with warnings as errors and runs all tests: the suite as built, the fault
 # soak, clang-tidy over the program's sources, the Windows build under wine
 # (scripts/windows_test.sh: skipped, saying why, when wine or mingw-w64 cannot be installed),
+# the browser build under node and the page in chromium (scripts/web_test.sh: skipped, saying
+# why, when emscripten or chromium cannot be installed),
 # the suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), the
 # fleet tests under ThreadSanitizer, then the fuzzers side by side for a bounded time each
 # (ZUV_FUZZ_SECONDS, 60 by default). Any failure, tidy finding, sanitizer report or fuzzer
@@ -138,12 +140,15 @@ joined clang-tidy
 # ctest says "No tests were found" and passes where the soak is not built.
 beside "ThreadSanitizer build" build_tsan
 beside "Windows Release build" build_win_release
+beside "browser build" scripts/web_test.sh build
 stage "fault soak" ctest --test-dir build --output-on-failure -j "$test_jobs" -R '^FaultSoak\.'
 joined "ThreadSanitizer build"
 joined "Windows Release build"
+joined "browser build"
 
-# It prints its own heading and time, or why it was skipped.
+# Each prints its own heading and time, or why it was skipped.
 scripts/windows_test.sh
+scripts/web_test.sh
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build" build_asan
 seed_costs

@@ -8,6 +8,9 @@
 # Then the page itself in Debian's chromium, driven by playwright-core from npm (no browser
 # download), its serial port a stand-in that reaches zuvsim (build/zuvsim, built if missing)
 # through a WebSocket bridge on 127.0.0.1. Skipped, saying why, without chromium or npm.
+#
+#   scripts/web_test.sh          the stage
+#   scripts/web_test.sh build    the build of the stage alone, to run beside another one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage="== Browser build under node"
@@ -32,6 +35,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-webtest -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-webtest
+if [ "${1:-}" = build ]; then
+  echo "Browser build: $((SECONDS - start)) s"
+  exit 0
+fi
 ctest --test-dir build-webtest --output-on-failure -j "$(nproc)" </dev/null
 # platform/web/ is in no native build's compile commands: clang-tidy reads it here, told the
 # target and emscripten's system headers that em++ gives clang itself.
