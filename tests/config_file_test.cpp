@@ -115,6 +115,144 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
     EXPECT_STREQ(st.device.beacon_text.data(), "caf\x82 # not a comment");
 }
 
+// Which lines a file may hold: exactly those the console takes as they stand, in the
+// spellings it takes them in. Each row is a file that ends in the line checked.
+TEST(ConfigFile, ALineIsTakenExactlyWhenTheConsoleTakesItAsTyped) {
+    const std::string zuv = "MODE ZUV\n", jex = "MODE JEX\n";
+    const std::string clamp = "the console would clamp, cut or refuse this and take ";
+    struct Row {
+        std::string before;
+        std::string line;
+        std::string verdict;  // "" taken, else the start of the reason
+    };
+    const Row rows[] = {
+        // numbers: a sign and leading zeros are the number typed; a clamp, anything after the
+        // digits or no number at all are not
+        {zuv, "B 30", ""},
+        {zuv, "b,30", ""},
+        {zuv, "B\t030", ""},
+        {zuv, "B +5", ""},
+        {zuv, "B -0", ""},
+        {zuv, "B 254", ""},
+        {zuv, "B 255", clamp + "\"B 254\""},
+        {zuv, "B 99999", clamp + "\"B 254\""},
+        {zuv, "B -1", clamp + "\"B 0\""},
+        {zuv, "B x", clamp + "\"B 0\""},
+        {zuv, "B 5x", clamp + "\"B 5\""},
+        {zuv, "B 5 6", clamp + "\"B 5\""},
+        {zuv, "PER 0", clamp + "\"PER 1\""},
+        {zuv, "POS 0", ""},
+        {jex, "POS 0", clamp + "\"POS 1\""},
+        {jex, "AUTO 5", ""},
+        {jex, "QUIET 255", clamp + "\"QUIET 254\""},
+        {zuv, "CW 3", ""},
+        {jex, "CW 3", "CW does nothing on the JEX encoder"},
+        {zuv, "AUTO 3", "AUTO does nothing on the ZUV module"},
+        {zuv, "QUIET 3", "QUIET does nothing on the ZUV module"},
+        // delays are typed in units of 10 ms, at most 169
+        {zuv, "TXD 169", ""},
+        {zuv, "TXD 0", ""},
+        {zuv, "TXD 170", clamp + "\"TXD 169\""},
+        {zuv, "TXD -3", clamp + "\"TXD 0\""},
+        {zuv, "TXD x", clamp + "\"TXD 21\""},
+        {jex, "TXDP 010", ""},
+        {zuv, "TXDP 10", "TXDP does nothing on the ZUV module"},
+        {zuv, "PTT 1", ""},
+        {zuv, "PTT 00", ""},
+        {zuv, "PTT 2", clamp + "\"PTT 0\""},
+        {zuv, "PTT -1", clamp + "\"PTT 0\""},
+        // telemetry: the JEX encoder takes 2 or 5 channels, the ZUV module none
+        {zuv, "TELE 20", ""},
+        {zuv, "TELE 20 2", clamp + "\"TELE 20\""},
+        {jex, "TELE 20", ""},
+        {jex, "TELE 20 2", ""},
+        {jex, "TELE 20,5", ""},
+        {jex, "TELE 20 3", clamp + "\"TELE 20 2\""},
+        {jex, "TELE 20 4", clamp + "\"TELE 20 5\""},
+        {jex, "TELE 20 x", clamp + "\"TELE 20 5\""},
+        {jex, "TELE x 2", clamp + "\"TELE 2 2\""},
+        {jex, "TELE 20 2 2", clamp + "\"TELE 20 2\""},
+        // call signs: lower case, an SSID of 0 or with leading zeros are as typed
+        {zuv, "MYC n0abc", ""},
+        {zuv, "MYC N0ABC-7", ""},
+        {zuv, "MYC n0abc-07", ""},
+        {zuv, "MYC n0abc-0", ""},
+        {zuv, "MYC n0abc-+5", ""},
+        {zuv, "MYC abcdef-15", ""},
+        {zuv, "MYC -5", ""},
+        {zuv, "MYC -", ""},
+        {zuv, "MYC n0abc-16", clamp + "\"MYC N0ABC-15\""},
+        {zuv, "MYC n0abc--3", clamp + "\"MYC N0ABC\""},
+        {zuv, "MYC n0abc-", clamp + "\"MYC N0ABC\""},
+        {zuv, "MYC n0abc-5x", clamp + "\"MYC N0ABC-5\""},
+        {zuv, "MYC abcdefg", clamp + "\"MYC ABCDEF\""},
+        {zuv, "MYC abcdefg-3", clamp + "\"MYC ABCDEF\""},
+        {zuv, "MYC a\xC2\xA0", clamp + "\"MYC A?\""},
+        {zuv, "MYC a b", clamp + "\"MYC A\""},
+        // a path: every value a hop, at most as many as the type takes
+        {zuv, "VIA", ""},
+        {zuv, "VIA wide1-1,wide2-2", ""},
+        {zuv, "VIA a b c d e f g h", ""},
+        {zuv, "VIA a b c d e f g h i", clamp + "\"VIA A,B,C,D,E,F,G,H\""},
+        {jex, "VIA a b c d e f g h", clamp + "\"VIA A,B,C,D,E,F,G\""},
+        {zuv, "VIA wide2-16", clamp + "\"VIA WIDE2-15\""},
+        {zuv, "VIA -1 a", clamp + "\"VIA A\""},
+        {zuv, "VIA -1", clamp + "\"VIA\""},
+        {zuv, "VIA wide-", clamp + "\"VIA WIDE\""},
+        // a symbol is two characters, the second a table the device takes
+        {zuv, "MYS //", ""},
+        {zuv, "MYS k\\", ""},
+        {zuv, "MYS #a", ""},
+        {zuv, "MYS 07", ""},
+        {zuv, "MYS #-", clamp + "\"MYS #/\""},
+        {zuv, "MYS x", clamp + "\"MYS x/\""},
+        {zuv, "MYS xyz", clamp + "\"MYS xY\""},
+        {zuv, "MYS \xC2\xA0/", clamp + "\"MYS ?/\""},
+        // a filter is five characters
+        {zuv, "STR gprmc", ""},
+        {zuv, "STR ?prmc", ""},
+        {zuv, "STR gp???", ""},
+        {zuv, "STR gp", clamp + "\"STR GP???\""},
+        {zuv, "STR gprmcx", clamp + "\"STR GPRMC\""},
+        {jex, "STR gprmc", "STR does nothing on the JEX encoder"},
+        {"", "MODE jex", ""},
+        {"", "MODE zuv", ""},
+        {"", "MODE abc", clamp + "\"MODE ZUV\""},
+        {"", "MODE zuv jex", clamp + "\"MODE ZUV\""},
+        // texts: what follows the first blank, as typed; CWI in capitals
+        {zuv + "B 5\n", "BT hello, world", ""},
+        {zuv + "B 5\n", "BT \t a\tb  ", ""},
+        {zuv + "B 5\n", "BT,x hello", ""},
+        {zuv + "B 5\n", "BT " + std::string(80, 'x'), ""},
+        {zuv + "B 5\n", "BT " + std::string(81, 'x'),
+         clamp + "\"BT " + std::string(80, 'x') + "\""},
+        {zuv + "B 5\n", "BT a\xC2\xA0", clamp + "\"BT a?\""},
+        {zuv, "BT hello", "the beacon interval (B) must be non-zero"},
+        {zuv + "B 5\n", "BT,hello", "the command needs a text"},
+        {zuv + "CW 3\n", "CWI de n0abc", ""},
+        {zuv + "CW 3\n", "CWI abcdefghijkl", ""},
+        {zuv + "CW 3\n", "CWI abcdefghijklm", clamp + "\"CWI ABCDEFGHIJKL\""},
+        {zuv + "CW 3\n", "CWI a!b",
+         "the CW ID cannot send some of these characters; the "
+         "console would take \"A B\""},
+        {zuv + "CW 3\n", "CWI a\xC2\xA0", clamp + "\"CWI A?\""},
+        {zuv, "CWI abc", "the CW ID interval (CW) must be non-zero"},
+        {zuv + "CW 3\n", "CWI,abc", "the command needs a text"},
+        {jex, "CWI abc", "CWI does nothing on the JEX encoder"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before + r.line);
+        Script s = check_script("f.cfg", r.before + r.line + "\n");
+        if (r.verdict.empty()) {
+            EXPECT_TRUE(s.ok()) << s.errors.at(0);
+            continue;
+        }
+        ASSERT_EQ(s.errors.size(), 1u);
+        std::string reason = s.errors[0].substr(s.errors[0].find("\": ") + 3);
+        EXPECT_EQ(reason.rfind(r.verdict, 0), 0u) << reason;
+    }
+}
+
 // --set lines are checked after the file, on what the file made, and win over it.
 TEST(ConfigFile, SetLinesFollowTheFile) {
     Script s = check_script("f.cfg", "MODE ZUV\nMYC N0ABC\nB 30\n", {"MYC n0abc-3", "BT hi"});
