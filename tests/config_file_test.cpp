@@ -24,6 +24,13 @@ namespace {
 using testing_support::make_device;
 using testing_support::SessionFixture;
 
+// What --diff prints for a device: the file applied to it, against it.
+std::vector<std::string> diff_on(const Script& script, const ConfigState& device) {
+    ConfigState file = device;
+    apply_script(file, script);
+    return diff_lines(script, file, device);
+}
+
 struct BadFile {
     const char* what;
     std::string text;
@@ -582,7 +589,7 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     Script saved =
         check_script("d.cfg", config_text(f.s.st, FileHeader{"t", "COM1", "/x", {}}).text);
     ASSERT_TRUE(saved.ok()) << saved.errors.at(0);
-    std::vector<std::string> lines = diff_lines(saved, f.s.st);
+    std::vector<std::string> lines = diff_on(saved, f.s.st);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("d.cfg:", 0), 0u);
     EXPECT_EQ(lines[0].substr(lines[0].find(": ") + 2), "TXD 0");
@@ -593,13 +600,13 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     apply_script(f.s.st, saved);
     f.run("PERM");
     ConfigState now = read_state(f.com1.device()->eeprom());
-    EXPECT_EQ(diff_lines(saved, now), std::vector<std::string>{});
+    EXPECT_EQ(diff_on(saved, now), std::vector<std::string>{});
 
     // an empty text on the device ends its line with no blank
     Script text = check_script("t.cfg", "MODE ZUV\nB 30\nBT hi\n");
     ConfigState blank = now;
     blank.device.beacon_text.fill('\0');
-    EXPECT_EQ(diff_lines(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
+    EXPECT_EQ(diff_on(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
 }
 
 }  // namespace
@@ -645,7 +652,7 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
         std::set<std::string> warned = warned_items(saved);
         std::vector<Command> differ = differing_settings(as_saved, held);
         inexact += !differ.empty();
-        EXPECT_EQ(diff_lines(script, held).size(), 2 * differ.size());
+        EXPECT_EQ(diff_on(script, held).size(), 2 * differ.size());
         // a blank text is warned and left as the unit has it, so it differs from nothing
         for (const std::string& d : named(differ, held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
@@ -659,7 +666,7 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
         apply_script(fresh.s.st, script);
         fresh.run("PERM");
         ConfigState got = read_state(fresh.com1.device()->eeprom());
-        EXPECT_EQ(diff_lines(script, got), std::vector<std::string>{}) << saved.text;
+        EXPECT_EQ(diff_on(script, got), std::vector<std::string>{}) << saved.text;
         for (const std::string& d : named(differing_settings(held, got), held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
     }

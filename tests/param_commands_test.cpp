@@ -72,7 +72,10 @@ TEST(TimingCommands, ValuesClampsAndDefaults) {
         {"B 300", true, {"B 300"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
         {"B -5", true, {"B -5"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
         {"B alone", true, {"B 7", "B"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
-        {"B x keeps the value, marks", false, {"B 7", "B x"}, value_is(&DeviceConfig::beacon, 9, 7, 1)},
+        {"B x keeps the value, marks",
+         false,
+         {"B 7", "B x"},
+         value_is(&DeviceConfig::beacon, 9, 7, 1)},
         {"B 99999 saturates", true, {"B 99999"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
         {"B -99999", true, {"B 3", "B -99999"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
         {"b,30 lower case and comma", true, {"b,30"}, value_is(&DeviceConfig::beacon, 9, 30, 1)},
@@ -94,8 +97,14 @@ TEST(TimingCommands, ValuesClampsAndDefaults) {
         {"TXD -3", true, {"TXD -3"}, value_is(&DeviceConfig::tx_delay, 6, 0, 20)},
         {"TXD alone", true, {"TXD 5", "TXD"}, value_is(&DeviceConfig::tx_delay, 6, 32, 20)},
         {"TXD x keeps", true, {"TXD 5", "TXD x"}, value_is(&DeviceConfig::tx_delay, 6, 8, 20)},
-        {"TXDP 100 on JEX", true, {"TXDP 100"}, value_is(&DeviceConfig::ptt_release_delay, 14, 150, 3)},
-        {"TXDP alone", true, {"TXDP 1", "TXDP"}, value_is(&DeviceConfig::ptt_release_delay, 14, 15, 3)},
+        {"TXDP 100 on JEX",
+         true,
+         {"TXDP 100"},
+         value_is(&DeviceConfig::ptt_release_delay, 14, 150, 3)},
+        {"TXDP alone",
+         true,
+         {"TXDP 1", "TXDP"},
+         value_is(&DeviceConfig::ptt_release_delay, 14, 15, 3)},
     });
 }
 
@@ -422,22 +431,22 @@ TEST(TextCommands, CwIdNeedsItsInterval) {
 
 // The text commands leave what the operator is to be told; no console is there to tell it.
 TEST(TextCommands, OutcomesWithoutAConsole) {
-    using What = EditOutcome::What;
+    using Why = EditOutcome::Why;
     struct OutcomeCase {
         const char* line;
         void (*edit)(Edit);
         int16 command;
         int16 interval;  // the beacon interval for BT, the CW ID interval for CWI
-        What what;
+        Why why;
         std::string text;
     } cases[] = {
-        {"BT hello", BT_command, kCmdBT, 0, What::kNeedsBeacon, ""},
-        {"BT", BT_command, kCmdBT, 5, What::kBeaconFormat, ""},
-        {"BT hello", BT_command, kCmdBT, 5, What::kNothing, ""},
-        {"CWI abc", CWI_command, kCmdCWI, 0, What::kNeedsMorse, ""},
-        {"CWI", CWI_command, kCmdCWI, 3, What::kMorseFormat, ""},
-        {"CWI de n0abc", CWI_command, kCmdCWI, 3, What::kNothing, ""},
-        {"CWI abc_def!", CWI_command, kCmdCWI, 3, What::kMorseReplaced, "ABC DEF "},
+        {"BT hello", BT_command, kCmdBT, 0, Why::kNeedsBeacon, ""},
+        {"BT", BT_command, kCmdBT, 5, Why::kBeaconFormat, ""},
+        {"BT hello", BT_command, kCmdBT, 5, Why::kNone, ""},
+        {"CWI abc", CWI_command, kCmdCWI, 0, Why::kNeedsMorse, ""},
+        {"CWI", CWI_command, kCmdCWI, 3, Why::kMorseFormat, ""},
+        {"CWI de n0abc", CWI_command, kCmdCWI, 3, Why::kNone, ""},
+        {"CWI abc_def!", CWI_command, kCmdCWI, 3, Why::kMorseReplaced, "ABC DEF "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -453,9 +462,9 @@ TEST(TextCommands, OutcomesWithoutAConsole) {
         line.command = c.command;
         EditOutcome outcome;
         c.edit(Edit{st, line, outcome});
-        EXPECT_EQ(outcome.what, c.what);
-        EXPECT_EQ(outcome.text, c.text);
-        bool refused = c.what != What::kNothing && c.what != What::kMorseReplaced;
+        EXPECT_EQ(outcome.why, c.why);
+        EXPECT_EQ(outcome.taken, c.text);
+        bool refused = c.why != Why::kNone && c.why != Why::kMorseReplaced;
         EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(c.command)], refused ? 0 : 1);
     }
 }
