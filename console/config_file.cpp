@@ -158,8 +158,7 @@ std::string value_of(const ConfigState& st, Command command, bool shown) {
             // A line gives the table as the screen shows it: one the device does not take
             // is '/' there.
             if (!shown) return typeable(std::string{c.symbol(), c.symbol_table_byte()});
-            return bytes(
-                std::string_view(reinterpret_cast<const char*>(&c.image[img::kSymbol]), 2));
+            return bytes(std::string_view(reinterpret_cast<const char*>(&c.image[img::kSymbol]), 2));
         case kCmdTXD:
             return delay_value(c.tx_delay(), shown);
         case kCmdTXDP:
@@ -169,8 +168,7 @@ std::string value_of(const ConfigState& st, Command command, bool shown) {
                                           img::kFilterLen));
         case kCmdTELE:
             if (st.jex())
-                return std::to_string(c.telemetry()) +
-                       ((c.flags() & kFlagTwoChannels) ? " 2" : " 5");
+                return std::to_string(c.telemetry()) + ((c.flags() & kFlagTwoChannels) ? " 2" : " 5");
             return std::to_string(c.telemetry());
         case kCmdBT:
         case kCmdCWI:
@@ -530,7 +528,8 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
         t += "# " + what + "\n";
         s.warnings.push_back(what);
     };
-    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.type) + "\n";
+    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.type) +
+         "\n";
     t += "# call sign " + value_of(st, kCmdMYC, true) + "\n";
     t += "# read " + utc_text(h.utc) + " from " + escaped(port_label(h.port, h.path)) + "\n";
     for (Command command : settings_of(st.type)) {
@@ -543,9 +542,8 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
         std::string line = nearest_line(st, command);
         // A text of which the command would keep blanks alone gives no line a file may hold.
         if (text_setting(command) && text_argument(line).empty()) {
-            note(std::string(keyword_of(command)) + ": the device holds " +
-                 value_of(st, command, true) + ", of which a " + keyword_of(command) +
-                 " line keeps no character; not saved");
+            note(std::string(keyword_of(command)) + ": the device holds " + value_of(st, command, true) +
+                 ", of which a " + keyword_of(command) + " line keeps no character; not saved");
             continue;
         }
         if (!gives_exactly(st, command, line)) note(inexact_note(st, command, line));
