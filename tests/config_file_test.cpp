@@ -246,6 +246,18 @@ TEST(ConfigFile, ALineIsTakenExactlyWhenTheConsoleTakesItAsTyped) {
         {zuv, "CWI abc", "the CW ID interval (CW) must be non-zero"},
         {zuv + "CW 3\n", "CWI,abc", "the command needs a text"},
         {jex, "CWI abc", "CWI does nothing on the JEX encoder"},
+        // a value the edit read only in part is not as typed, even where the part it read
+        // spells the same value; an empty call sign with SSID 0 is
+        {zuv, "B 5-0", clamp + "\"B 5\""},
+        {jex, "TELE 20 2-0", clamp + "\"TELE 20 2\""},
+        {zuv, "MYC 1234567", clamp + "\"MYC 123456\""},
+        {zuv, "VIA 0000000", clamp + "\"VIA 000000\""},
+        {zuv, "MYS -00", clamp + "\"MYS -0\""},
+        {zuv, "STR gprmc-0", clamp + "\"STR GPRMC\""},
+        {"", "MODE zuv-0", clamp + "\"MODE ZUV\""},
+        {zuv + "VIA 0\n", "VIA -0", clamp + "\"VIA 0\""},
+        {zuv + "B 5\n", "BT\thi ", clamp + "\"BT\""},
+        {zuv, "MYC -0", ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.before + r.line);
