@@ -574,6 +574,30 @@ TEST(ConfigFile, InputOver1MiBIsRefused) {
                                        "at most 1 MiB (1048576 bytes)"});
 }
 
+// The checker's own run of a file is what its lines give a unit holding the default, so that
+// the advice needs no second run.
+TEST(ConfigFile, TheCheckersRunIsWhatTheLinesGiveTheDefault) {
+    const std::pair<std::string, std::vector<std::string>> files[] = {
+        {"MODE ZUV\nB 5\nBT hi\nMYC n0abc-3\nVIA wide1-1\n", {"B 7", "STR gpgga"}},
+        {"MODE JEX\nTELE 20 2\nTXDP 10\nPOS 3\n", {"MYC k1abc"}},
+        {"MODE ZUV\nCW 3\nCWI de n0abc\nMYS #a\nMYC nocall\n", {}},
+    };
+    for (const auto& [text, sets] : files) {
+        SCOPED_TRACE(text);
+        Script s = check_script("f.cfg", text, sets);
+        ASSERT_TRUE(s.ok()) << s.errors.at(0);
+        ConfigState fresh;
+        load_default(fresh.device);
+        fresh.type = fresh.device.device_type();
+        apply_script(fresh, s);
+        EXPECT_EQ(s.on_default.device.image, fresh.device.image);
+        EXPECT_EQ(s.on_default.device.beacon_text, fresh.device.beacon_text);
+        EXPECT_EQ(s.on_default.device.cw_id_text, fresh.device.cw_id_text);
+        EXPECT_EQ(s.on_default.type, fresh.type);
+        EXPECT_EQ(file_advice(s), air_advice(fresh)) << "every line gives a call sign here";
+    }
+}
+
 TEST(ConfigFile, AdviceOnAFileIsOnlyOnWhatItGives) {
     auto advice = [](const std::string& text, const std::vector<std::string>& sets = {}) {
         Script s = check_script("f.cfg", text, sets);
