@@ -2,8 +2,8 @@
 // The parameter commands: each edits the record under one rule. A command that does not
 // apply to the device type does nothing; otherwise it computes and clamps the value, stores
 // it in its image byte, sets its edit flag and marks its item.
-// None of them talks to the device or to the operator: what the operator is to be told is
-// left in the outcome, and the console tells it.
+// None of them talks to the device or to the operator: each leaves in its outcome what it
+// did with the line, and the console tells the operator what is meant for the operator.
 #include <string>
 #include <utility>
 
