@@ -158,7 +158,7 @@ int diff(Reader& r, const Script& script) {
     ConfigState file = r.st;
     apply_script(file, script);
     warn_all(r.name, air_advice(file));
-    std::vector<std::string> lines = diff_lines(script, r.st);
+    std::vector<std::string> lines = diff_lines(script, file, r.st);
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());
     return lines.empty() ? 0 : 1;
 }

@@ -9,5 +9,7 @@
 namespace zuv {
 
 std::optional<int16> read_int(const char* s);
+// Whether a token is a number and nothing else: an optional sign, then digits alone.
+bool whole_number(const char* s);
 
 }  // namespace zuv

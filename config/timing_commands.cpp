@@ -1,6 +1,7 @@
 // B, CW, PER, POS, AUTO, QUIET, TELE, TXD, TXDP and PTT.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "config/edit.h"
 #include "config/number.h"
@@ -8,6 +9,8 @@
 
 namespace zuv {
 namespace {
+
+using Why = EditOutcome::Why;
 
 constexpr int16 kMax = 254;  // no numeric byte may be 0xFF
 
@@ -21,35 +24,71 @@ int16 preset(const Edit& e) {
     return preset_of(row(e), e.st.type);
 }
 
-// The value of argument k, or the old value when the token holds no number.
-int16 number_or(const Edit& e, int k, int old) {
-    return read_int(e.line.arg(k)).value_or(static_cast<int16>(old));
+// Values after the first `taken` arguments are dropped.
+void drop_extra(Edit& e, int taken) {
+    if (e.line.tokens.count > taken + 1) e.clamped(Why::kExtraValues);
+}
+
+// The number argument k gives, or nullopt when it holds none; a token with more than the
+// number in it is clamped to the number.
+std::optional<int16> number_at(Edit& e, int k) {
+    const char* token = e.line.arg(k);
+    auto n = read_int(token);
+    if (n && !whole_number(token)) e.clamped(Why::kNotWholeNumber, std::to_string(*n));
+    return n;
+}
+
+// v within low to high, and the outcome told of a value beyond.
+int16 within(Edit& e, int v, int low, int high) {
+    if (v > high) e.clamped(Why::kLargest, std::to_string(high));
+    if (v < low) e.clamped(Why::kSmallest, std::to_string(low));
+    return static_cast<int16>(std::clamp(v, low, high));
 }
 
 // An interval in the row's byte, from low to 254.
 void interval_command(Edit e, int16 low) {
-    if (!includes(row(e).runs_on, e.st.type)) return;
+    if (!includes(row(e).runs_on, e.st.type)) return e.ignored(Why::kOtherType);
     const int pos = row(e).owns.first;
-    int16 v = e.line.has_arg() ? number_or(e, 1, e.hw().at(pos)) : preset(e);
-    v = std::clamp<int16>(v, low, kMax);
-    if (pos == img::kPosit && e.jex() && v == 0) v = 1;
+    int16 v = preset(e);
+    if (!e.line.has_arg()) {
+        e.defaulted();
+    } else if (auto n = number_at(e, 1)) {
+        v = *n;
+    } else {
+        v = static_cast<int16>(e.hw().at(pos));
+        e.ignored(Why::kNoNumber);
+    }
+    // The JEX encoder reports its position at least once a period.
+    if (pos == img::kPosit && e.jex()) low = 1;
+    v = within(e, v, low, kMax);
+    drop_extra(e, 1);
     e.hw().set(pos, v);
     e.mark();
 }
 
 // A delay in units of 10 ms to sync characters of 20/3 ms, rounded up.
-int16 sync_chars(int16 tens_of_ms) {
-    double v = std::ceil(static_cast<double>(tens_of_ms) * kSyncPerTenMs);
-    return static_cast<int16>(std::clamp(v, 0.0, static_cast<double>(kMax)));
+double sync_chars(int16 tens_of_ms) {
+    return std::ceil(static_cast<double>(tens_of_ms) * kSyncPerTenMs);
 }
+
+// The largest delay in units whose sync characters fit a byte.
+constexpr int16 kMaxDelayUnits = 169;
 
 void delay_command(Edit e) {
     const int pos = row(e).owns.first;
     int v = preset(e);
-    if (e.line.has_arg()) {
-        auto n = read_int(e.line.arg(1));
-        v = n ? sync_chars(*n) : e.hw().at(pos);
+    if (!e.line.has_arg()) {
+        e.defaulted();
+    } else if (auto n = number_at(e, 1)) {
+        double sync = sync_chars(*n);
+        if (sync > kMax) e.clamped(Why::kLargest, std::to_string(kMaxDelayUnits));
+        if (sync < 0) e.clamped(Why::kSmallest, "0");
+        v = static_cast<int>(std::clamp(sync, 0.0, static_cast<double>(kMax)));
+    } else {
+        v = e.hw().at(pos);
+        e.ignored(Why::kNoNumber);
     }
+    drop_extra(e, 1);
     e.hw().set(pos, v);
     e.mark();
 }
@@ -75,15 +114,40 @@ void QUIET_command(Edit e) {
     interval_command(e, 0);
 }
 
+namespace {
+
+// The JEX encoder's channels, 2 for a count up to 3 and 5 above it; the old count where the
+// argument holds no number.
+bool two_channels(Edit& e) {
+    auto n = number_at(e, 2);
+    if (!n) {
+        e.clamped(Why::kNoNumber);
+        return e.hw().analog_channels() == 2;
+    }
+    bool two = *n <= 3;
+    if (*n != 2 && *n != 5) e.clamped(Why::kChannels, two ? "2" : "5");
+    return two;
+}
+
+}  // namespace
+
 void TELE_command(Edit e) {
     DeviceConfig& h = e.hw();
     if (!e.line.has_arg()) {
+        e.defaulted();
         h.set(img::kTele, preset(e));
         if (e.jex()) h.set_flag(kFlagTwoChannels, false);
     } else {
-        if (e.line.tokens.count >= 3 && e.jex())
-            h.set_flag(kFlagTwoChannels, number_or(e, 2, h.analog_channels()) <= 3);
-        h.set(img::kTele, std::clamp<int16>(number_or(e, 1, h.telemetry()), 0, kMax));
+        // Only the JEX encoder takes a channel count.
+        bool channels = e.line.tokens.count >= 3 && e.jex();
+        auto n = number_at(e, 1);
+        if (!n && channels)
+            e.clamped(Why::kNoNumber);
+        else if (!n)
+            e.ignored(Why::kNoNumber);
+        h.set(img::kTele, within(e, n.value_or(static_cast<int16>(h.telemetry())), 0, kMax));
+        if (channels) h.set_flag(kFlagTwoChannels, two_channels(e));
+        drop_extra(e, e.jex() ? 2 : 1);
     }
     e.mark();
 }
@@ -93,14 +157,23 @@ void TXD_command(Edit e) {
 }
 
 void TXDP_command(Edit e) {
-    if (!e.jex()) return;
+    if (!e.jex()) return e.ignored(Why::kOtherType);
     delay_command(e);
 }
 
 void PTT_command(Edit e) {
     DeviceConfig& h = e.hw();
-    int16 old = h.ptt_active_low() ? 0 : 1;
-    int16 selection = e.line.has_arg() ? number_or(e, 1, old) : 0;
+    int16 selection = 0;
+    if (!e.line.has_arg()) {
+        e.defaulted();
+    } else if (auto n = number_at(e, 1)) {
+        selection = *n;
+        if (selection != 0 && selection != 1) e.clamped(Why::kPttSelection, "0");
+    } else {
+        selection = h.ptt_active_low() ? 0 : 1;
+        e.ignored(Why::kNoNumber);
+    }
+    drop_extra(e, 1);
     h.set_flag(kFlagPttLow, selection != 1);
     e.mark();
 }

@@ -112,17 +112,17 @@ bool same_record(const ConfigState& a, const ConfigState& b) {
            a.device.cw_id_text == b.device.cw_id_text && a.type == b.type;
 }
 
-struct Ran {
-    EditOutcome outcome;
-    bool ran = false;
-};
-
-Ran run_line(ConfigState& st, std::string_view text) {
+EditOutcome run_line(ConfigState& st, std::string_view text) {
     CommandLine line;
     read_command_line(line, text);
-    Ran r;
-    r.ran = run_edit(st, line, r.outcome);
-    return r;
+    EditOutcome outcome;
+    run_edit(st, line, outcome);
+    return outcome;
+}
+
+// A line the edit took as it stands: its value as typed, or, with none, the default.
+bool as_it_stands(const EditOutcome& o) {
+    return o.result == EditOutcome::Result::kStored || o.result == EditOutcome::Result::kDefault;
 }
 
 bool text_setting(Command command) {
@@ -203,14 +203,14 @@ ConfigState run_base(const ConfigState& st, Command command) {
 }
 
 // The line a file holds for st's value: the console's own take on it, run again until it
-// gives itself back, so that the checker takes it as it stands.
+// gives itself back and the edit takes it as it stands, as the checker will.
 std::string nearest_line(const ConfigState& st, Command command) {
     std::string line = setting_line(st, command);
     for (int round = 0; round < 4; ++round) {
         ConfigState copy = run_base(st, command);
-        Ran r = run_line(copy, line);
+        bool taken = as_it_stands(run_line(copy, line));
         std::string next = setting_line(copy, command);
-        if (next == line && r.outcome.what == EditOutcome::What::kNothing) break;
+        if (next == line && taken) break;
         line = next;
     }
     return line;
@@ -280,80 +280,30 @@ std::optional<std::string> decode_line(std::string_view in, std::string* why, st
     return out;
 }
 
-// A token that is a number and nothing else: no white space before it, nothing after it.
-std::optional<long> integer(const std::string& s) {
-    auto d = platform::read_decimal(s, 100000);
-    if (!d || d->end != s.size() || s.find_first_of(" \t\n\r\v\f") != std::string::npos)
-        return std::nullopt;
-    return d->value;
-}
-
-// "CALL" and "CALL-0" are one call sign, as are SSIDs "07" and "7".
-bool same_call(const std::string& a, const std::string& b) {
-    auto split = [](const std::string& s, std::string* call, std::optional<long>* ssid) {
-        std::size_t dash = s.find('-');
-        *call = platform::upper(s.substr(0, dash));
-        *ssid = dash == std::string::npos ? std::optional<long>(0) : integer(s.substr(dash + 1));
-    };
-    std::string ca, cb;
-    std::optional<long> sa, sb;
-    split(a, &ca, &sa);
-    split(b, &cb, &sb);
-    return ca == cb && sa && sb && *sa == *sb;
-}
-
-bool same_token(const std::string& a, const std::string& b) {
-    if (platform::upper(a) == platform::upper(b)) return true;
-    auto ia = integer(a), ib = integer(b);
-    if (ia && ib) return *ia == *ib;
-    return same_call(a, b);
-}
-
-Command command_of(std::string_view text) {
-    CommandLine line;
-    read_command_line(line, text);
-    return static_cast<Command>(line.command);
-}
-
-std::vector<std::string> arguments(std::string_view text) {
-    CommandLine line;
-    read_command_line(line, text);
-    std::vector<std::string> args;
-    for (int k = 1; k < line.tokens.count; ++k) args.emplace_back(line.arg(k));
-    return args;
-}
-
-// Whether the console took the line as asked: each argument given is the one that the
-// setting now shows, none dropped.
-bool taken_as_asked(Command command, const std::string& line, const std::string& canonical) {
-    if (text_setting(command)) {
-        std::string asked = text_argument(line), got = text_argument(canonical);
-        return command == kCmdCWI ? platform::upper(asked) == got : asked == got;
-    }
-    auto asked = arguments(line), got = arguments(canonical);
-    if (asked.size() > got.size()) return false;
-    for (std::size_t i = 0; i < asked.size(); ++i)
-        if (!same_token(asked[i], got[i])) return false;
-    return true;
-}
-
-std::string refusal(const EditOutcome& o) {
-    using What = EditOutcome::What;
-    switch (o.what) {
-        case What::kNeedsBeacon:
+// Why the checker does not take a line the edit has run on, or "" when it takes it: it
+// takes what the edit stored as typed.
+std::string refusal(const EditOutcome& o, Command command, DeviceType was,
+                    const ConfigState& after) {
+    using Why = EditOutcome::Why;
+    switch (o.why) {
+        case Why::kNeedsBeacon:
             return "the beacon interval (B) must be non-zero to set the beacon text (BT)";
-        case What::kNeedsMorse:
+        case Why::kNeedsMorse:
             return "the CW ID interval (CW) must be non-zero to set the CW ID text (CWI)";
-        case What::kBeaconFormat:
-        case What::kMorseFormat:
+        case Why::kBeaconFormat:
+        case Why::kMorseFormat:
             return "the command needs a text";
-        case What::kMorseReplaced:
+        case Why::kMorseReplaced:
             return "the CW ID cannot send some of these characters; the console would take \"" +
-                   escaped(cp437_to_utf8(o.text)) + "\"";
-        case What::kNothing:
+                   escaped(cp437_to_utf8(o.taken)) + "\"";
+        case Why::kOtherType:
+            return std::string(keyword_of(command)) + " does nothing on the " + type_name(was);
+        default:
             break;
     }
-    return {};
+    if (as_it_stands(o)) return {};
+    return "the console would clamp, cut or refuse this and take \"" +
+           escaped(cp437_to_utf8(setting_line(after, command))) + "\"";
 }
 
 class Checker {
@@ -380,7 +330,8 @@ class Checker {
 
     Script& s_;
     std::string name_;
-    ConfigState scratch_;
+    // The lines run on the default, in order: what the file gives such a unit.
+    ConfigState& scratch_ = s_.on_default;
     bool saw_mode_ = false;
     std::array<int, kCommandCount + 1> seen_{};
     std::array<std::string, kCommandCount + 1> seen_in_{};
@@ -429,26 +380,19 @@ void Checker::check_command(int number, const std::string& text, const std::stri
     if (!line.has_arg() && command != kCmdVIA)
         return error(number, shown, "no value; in a file every setting but VIA needs one");
     saw_mode_ = true;
-    scratch_.clear_unsaved_items();
     DeviceType was = scratch_.type;
-    Ran r = run_line(scratch_, text);
-    if (r.outcome.what != EditOutcome::What::kNothing)
-        return error(number, shown, refusal(r.outcome));
-    if (command != kCmdMODE && scratch_.unsaved_items[static_cast<std::size_t>(command)] == 0)
-        return error(number, shown,
-                     std::string(keyword_of(command)) + " does nothing on the " + type_name(was));
-    std::string canonical = setting_line(scratch_, command);
-    if (!taken_as_asked(command, text, canonical))
-        return error(number, shown,
-                     "the console would clamp, cut or refuse this and take \"" +
-                         escaped(cp437_to_utf8(canonical)) + "\"");
+    EditOutcome outcome;
+    run_edit(scratch_, line, outcome);
+    if (std::string why = refusal(outcome, command, was, scratch_); !why.empty())
+        return error(number, shown, why);
     // A --set that replaces a line of the file is what it is for; twice in one place is a slip.
-    if (seen_[static_cast<std::size_t>(command)] && seen_in_[static_cast<std::size_t>(command)] == name_)
+    if (seen_[static_cast<std::size_t>(command)] &&
+        seen_in_[static_cast<std::size_t>(command)] == name_)
         s_.warnings.push_back(name_ + ":" + std::to_string(number) + ": " + keyword_of(command) +
                               " given again (first on " + first_on(command) + "): this one wins");
     seen_[static_cast<std::size_t>(command)] = number;
     seen_in_[static_cast<std::size_t>(command)] = name_;
-    s_.lines.push_back({number, text});
+    s_.lines.push_back({number, text, command});
 }
 
 // --- advice ---
@@ -693,25 +637,19 @@ std::vector<std::string> air_advice(const ConfigState& st) {
 }
 
 std::vector<std::string> file_advice(const Script& script) {
-    ConfigState scratch;
-    load_default(scratch.device);
-    scratch.type = scratch.device.device_type();
-    apply_script(scratch, script);
     bool gives_call = false;
-    for (const ScriptLine& l : script.lines) gives_call |= command_of(l.text) == kCmdMYC;
+    for (const ScriptLine& l : script.lines) gives_call |= l.command == kCmdMYC;
     std::vector<std::string> out;
     // The placeholder of the default is no unit's call when the file gives none.
-    for (std::string& a : air_advice(scratch))
+    for (std::string& a : air_advice(script.on_default))
         if (gives_call || a.rfind("MYC ", 0) != 0) out.push_back(std::move(a));
     return out;
 }
 
-std::vector<std::string> diff_lines(const Script& script, const ConfigState& device) {
-    ConfigState file = device;
-    apply_script(file, script);
+std::vector<std::string> diff_lines(const Script& script, const ConfigState& file,
+                                    const ConfigState& device) {
     std::array<int, kCommandCount + 1> from{};  // the line that last gave each setting
-    for (const ScriptLine& l : script.lines)
-        from[static_cast<std::size_t>(command_of(l.text))] = l.number;
+    for (const ScriptLine& l : script.lines) from[static_cast<std::size_t>(l.command)] = l.number;
     std::vector<std::string> out;
     for (Command command : differing_settings(file, device)) {
         int at = from[static_cast<std::size_t>(command)];

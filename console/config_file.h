@@ -42,16 +42,20 @@ Saved config_text(const ConfigState& st, const FileHeader& h);
 // characters and bytes that are not UTF-8 as \xNN, NUL as \0.
 std::string escaped(std::string_view text);
 
-// A file, checked in full: its command lines in code page 437 with their line numbers.
+// A file, checked in full: its command lines in code page 437 with their line numbers and
+// the settings they give. The checker runs each line once, on the built-in default; a line
+// is taken only when its edit stores what it says.
 struct ScriptLine {
     int number;
     std::string text;
+    Command command;
 };
 struct Script {
     std::string name;
     std::vector<ScriptLine> lines;
     std::vector<std::string> errors;  // "FILE:LINE: ..."; nothing may be applied when any
     std::vector<std::string> warnings;
+    ConfigState on_default;  // the lines run on the built-in default, as the checker ran them
     bool ok() const { return errors.empty(); }
 };
 // sets: lines given after the file (--set), checked as its own lines would be at its end;
@@ -63,7 +67,7 @@ Script check_script(const std::string& name, std::string_view bytes,
 // one over 1 MiB, of which no more is read.
 Script read_script(const std::string& path, const std::vector<std::string>& sets = {});
 
-// Runs each line of a checked script on st as a typed edit.
+// Runs the edit of each line of a checked script on st, as typed.
 void apply_script(ConfigState& st, const Script& script);
 // The change marks and edit flags of st after edits that started from before: an item is
 // unsaved exactly when its value differs from before.
@@ -75,10 +79,11 @@ std::vector<std::string> air_advice(const ConfigState& st);
 // where the file gives one.
 std::vector<std::string> file_advice(const Script& script);
 
-// What --diff prints: for each item in which the device differs from the file applied to
-// it, the file's line ("FILE:LINE: ...") and the device's ("device: ..."). Empty exactly
-// when applying the file would leave the device as it is.
-std::vector<std::string> diff_lines(const Script& script, const ConfigState& device);
+// What --diff prints: for each item in which file, the device with the script applied,
+// differs from the device, the file's line ("FILE:LINE: ...") and the device's
+// ("device: ..."). Empty exactly when applying the file would leave the device as it is.
+std::vector<std::string> diff_lines(const Script& script, const ConfigState& file,
+                                    const ConfigState& device);
 
 // Code page 437 bytes as UTF-8.
 std::string cp437_to_utf8(std::string_view bytes);

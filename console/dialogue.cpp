@@ -98,25 +98,26 @@ void tell_replaced_morse(platform::Console& con, const std::string& text) {
 }  // namespace
 
 void tell(platform::Console& con, const EditOutcome& outcome) {
-    using What = EditOutcome::What;
-    switch (outcome.what) {
-        case What::kNothing:
-            return;
-        case What::kNeedsBeacon:
+    using Why = EditOutcome::Why;
+    switch (outcome.why) {
+        case Why::kNeedsBeacon:
             con.cputs("Beacon interval (B) must be non-zero to set beacon text (BT).\n\r");
             break;
-        case What::kBeaconFormat:
+        case Why::kBeaconFormat:
             con.cputs("Command format:  BText <text>\n\r");
             break;
-        case What::kNeedsMorse:
+        case Why::kNeedsMorse:
             con.cputs("CWid interval (CW) must be non-zero to set CWIdtext.\n\r");
             break;
-        case What::kMorseFormat:
+        case Why::kMorseFormat:
             con.cputs("Command format:  CWIdtext <text>\n\r");
             break;
-        case What::kMorseReplaced:
-            tell_replaced_morse(con, outcome.text);
+        case Why::kMorseReplaced:
+            tell_replaced_morse(con, outcome.taken);
             break;
+        default:
+            // The console says nothing of what the other edits clamp or ignore.
+            return;
     }
     con.press_any_key();
 }

@@ -25,6 +25,13 @@ namespace {
 using testing_support::make_device;
 using testing_support::SessionFixture;
 
+// What --diff prints for a device: the file applied to it, against it.
+std::vector<std::string> diff_on(const Script& script, const ConfigState& device) {
+    ConfigState file = device;
+    apply_script(file, script);
+    return diff_lines(script, file, device);
+}
+
 struct BadFile {
     const char* what;
     std::string text;
@@ -114,6 +121,156 @@ TEST(ConfigFile, TakesCrlfBomCommentsAndTheConsolesOwnSpellings) {
     EXPECT_EQ(call_sign_of(st.device), "N0ABC-7");
     EXPECT_EQ(st.device.beacon(), 20);
     EXPECT_STREQ(st.device.beacon_text.data(), "caf\x82 # not a comment");
+}
+
+// Which lines a file may hold: exactly those the console takes as they stand, in the
+// spellings it takes them in. Each row is a file that ends in the line checked.
+TEST(ConfigFile, ALineIsTakenExactlyWhenTheConsoleTakesItAsTyped) {
+    const std::string zuv = "MODE ZUV\n", jex = "MODE JEX\n";
+    const std::string clamp = "the console would clamp, cut or refuse this and take ";
+    struct Row {
+        std::string before;
+        std::string line;
+        std::string verdict;  // "" taken, else the start of the reason
+    };
+    const Row rows[] = {
+        // numbers: a sign and leading zeros are the number typed; a clamp, anything after the
+        // digits or no number at all are not
+        {zuv, "B 30", ""},
+        {zuv, "b,30", ""},
+        {zuv, "B\t030", ""},
+        {zuv, "B +5", ""},
+        {zuv, "B -0", ""},
+        {zuv, "B 254", ""},
+        {zuv, "B 255", clamp + "\"B 254\""},
+        {zuv, "B 99999", clamp + "\"B 254\""},
+        {zuv, "B -1", clamp + "\"B 0\""},
+        {zuv, "B x", clamp + "\"B 0\""},
+        {zuv, "B 5x", clamp + "\"B 5\""},
+        {zuv, "B 5 6", clamp + "\"B 5\""},
+        {zuv, "PER 0", clamp + "\"PER 1\""},
+        {zuv, "POS 0", ""},
+        {jex, "POS 0", clamp + "\"POS 1\""},
+        {jex, "AUTO 5", ""},
+        {jex, "QUIET 255", clamp + "\"QUIET 254\""},
+        {zuv, "CW 3", ""},
+        {jex, "CW 3", "CW does nothing on the JEX encoder"},
+        {zuv, "AUTO 3", "AUTO does nothing on the ZUV module"},
+        {zuv, "QUIET 3", "QUIET does nothing on the ZUV module"},
+        // delays are typed in units of 10 ms, at most 169
+        {zuv, "TXD 169", ""},
+        {zuv, "TXD 0", ""},
+        {zuv, "TXD 170", clamp + "\"TXD 169\""},
+        {zuv, "TXD -3", clamp + "\"TXD 0\""},
+        {zuv, "TXD x", clamp + "\"TXD 21\""},
+        {jex, "TXDP 010", ""},
+        {zuv, "TXDP 10", "TXDP does nothing on the ZUV module"},
+        {zuv, "PTT 1", ""},
+        {zuv, "PTT 00", ""},
+        {zuv, "PTT 2", clamp + "\"PTT 0\""},
+        {zuv, "PTT -1", clamp + "\"PTT 0\""},
+        // telemetry: the JEX encoder takes 2 or 5 channels, the ZUV module none
+        {zuv, "TELE 20", ""},
+        {zuv, "TELE 20 2", clamp + "\"TELE 20\""},
+        {jex, "TELE 20", ""},
+        {jex, "TELE 20 2", ""},
+        {jex, "TELE 20,5", ""},
+        {jex, "TELE 20 3", clamp + "\"TELE 20 2\""},
+        {jex, "TELE 20 4", clamp + "\"TELE 20 5\""},
+        {jex, "TELE 20 x", clamp + "\"TELE 20 5\""},
+        {jex, "TELE x 2", clamp + "\"TELE 2 2\""},
+        {jex, "TELE 20 2 2", clamp + "\"TELE 20 2\""},
+        // call signs: lower case, an SSID of 0 or with leading zeros are as typed
+        {zuv, "MYC n0abc", ""},
+        {zuv, "MYC N0ABC-7", ""},
+        {zuv, "MYC n0abc-07", ""},
+        {zuv, "MYC n0abc-0", ""},
+        {zuv, "MYC n0abc-+5", ""},
+        {zuv, "MYC abcdef-15", ""},
+        {zuv, "MYC -5", ""},
+        {zuv, "MYC -", ""},
+        {zuv, "MYC n0abc-16", clamp + "\"MYC N0ABC-15\""},
+        {zuv, "MYC n0abc--3", clamp + "\"MYC N0ABC\""},
+        {zuv, "MYC n0abc-", clamp + "\"MYC N0ABC\""},
+        {zuv, "MYC n0abc-5x", clamp + "\"MYC N0ABC-5\""},
+        {zuv, "MYC abcdefg", clamp + "\"MYC ABCDEF\""},
+        {zuv, "MYC abcdefg-3", clamp + "\"MYC ABCDEF\""},
+        {zuv, "MYC a\xC2\xA0", clamp + "\"MYC A?\""},
+        {zuv, "MYC a b", clamp + "\"MYC A\""},
+        // a path: every value a hop, at most as many as the type takes
+        {zuv, "VIA", ""},
+        {zuv, "VIA wide1-1,wide2-2", ""},
+        {zuv, "VIA a b c d e f g h", ""},
+        {zuv, "VIA a b c d e f g h i", clamp + "\"VIA A,B,C,D,E,F,G,H\""},
+        {jex, "VIA a b c d e f g h", clamp + "\"VIA A,B,C,D,E,F,G\""},
+        {zuv, "VIA wide2-16", clamp + "\"VIA WIDE2-15\""},
+        {zuv, "VIA -1 a", clamp + "\"VIA A\""},
+        {zuv, "VIA -1", clamp + "\"VIA\""},
+        {zuv, "VIA wide-", clamp + "\"VIA WIDE\""},
+        // a symbol is two characters, the second a table the device takes
+        {zuv, "MYS //", ""},
+        {zuv, "MYS k\\", ""},
+        {zuv, "MYS #a", ""},
+        {zuv, "MYS 07", ""},
+        {zuv, "MYS #-", clamp + "\"MYS #/\""},
+        {zuv, "MYS x", clamp + "\"MYS x/\""},
+        {zuv, "MYS xyz", clamp + "\"MYS xY\""},
+        {zuv, "MYS \xC2\xA0/", clamp + "\"MYS ?/\""},
+        // a filter is five characters
+        {zuv, "STR gprmc", ""},
+        {zuv, "STR ?prmc", ""},
+        {zuv, "STR gp???", ""},
+        {zuv, "STR gp", clamp + "\"STR GP???\""},
+        {zuv, "STR gprmcx", clamp + "\"STR GPRMC\""},
+        {jex, "STR gprmc", "STR does nothing on the JEX encoder"},
+        {"", "MODE jex", ""},
+        {"", "MODE zuv", ""},
+        {"", "MODE abc", clamp + "\"MODE ZUV\""},
+        {"", "MODE zuv jex", clamp + "\"MODE ZUV\""},
+        // texts: what follows the first blank, as typed; CWI in capitals
+        {zuv + "B 5\n", "BT hello, world", ""},
+        {zuv + "B 5\n", "BT \t a\tb  ", ""},
+        {zuv + "B 5\n", "BT,x hello", ""},
+        {zuv + "B 5\n", "BT " + std::string(80, 'x'), ""},
+        {zuv + "B 5\n", "BT " + std::string(81, 'x'),
+         clamp + "\"BT " + std::string(80, 'x') + "\""},
+        {zuv + "B 5\n", "BT a\xC2\xA0", clamp + "\"BT a?\""},
+        {zuv, "BT hello", "the beacon interval (B) must be non-zero"},
+        {zuv + "B 5\n", "BT,hello", "the command needs a text"},
+        {zuv + "CW 3\n", "CWI de n0abc", ""},
+        {zuv + "CW 3\n", "CWI abcdefghijkl", ""},
+        {zuv + "CW 3\n", "CWI abcdefghijklm", clamp + "\"CWI ABCDEFGHIJKL\""},
+        {zuv + "CW 3\n", "CWI a!b",
+         "the CW ID cannot send some of these characters; the "
+         "console would take \"A B\""},
+        {zuv + "CW 3\n", "CWI a\xC2\xA0", clamp + "\"CWI A?\""},
+        {zuv, "CWI abc", "the CW ID interval (CW) must be non-zero"},
+        {zuv + "CW 3\n", "CWI,abc", "the command needs a text"},
+        {jex, "CWI abc", "CWI does nothing on the JEX encoder"},
+        // a value the edit read only in part is not as typed, even where the part it read
+        // spells the same value; an empty call sign with SSID 0 is
+        {zuv, "B 5-0", clamp + "\"B 5\""},
+        {jex, "TELE 20 2-0", clamp + "\"TELE 20 2\""},
+        {zuv, "MYC 1234567", clamp + "\"MYC 123456\""},
+        {zuv, "VIA 0000000", clamp + "\"VIA 000000\""},
+        {zuv, "MYS -00", clamp + "\"MYS -0\""},
+        {zuv, "STR gprmc-0", clamp + "\"STR GPRMC\""},
+        {"", "MODE zuv-0", clamp + "\"MODE ZUV\""},
+        {zuv + "VIA 0\n", "VIA -0", clamp + "\"VIA 0\""},
+        {zuv + "B 5\n", "BT\thi ", clamp + "\"BT\""},
+        {zuv, "MYC -0", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before + r.line);
+        Script s = check_script("f.cfg", r.before + r.line + "\n");
+        if (r.verdict.empty()) {
+            EXPECT_TRUE(s.ok()) << s.errors.at(0);
+            continue;
+        }
+        ASSERT_EQ(s.errors.size(), 1u);
+        std::string reason = s.errors[0].substr(s.errors[0].find("\": ") + 3);
+        EXPECT_EQ(reason.rfind(r.verdict, 0), 0u) << reason;
+    }
 }
 
 // --set lines are checked after the file, on what the file made, and win over it.
@@ -418,6 +575,30 @@ TEST(ConfigFile, InputOver1MiBIsRefused) {
                                        "at most 1 MiB (1048576 bytes)"});
 }
 
+// The checker's own run of a file is what its lines give a unit holding the default, so that
+// the advice needs no second run.
+TEST(ConfigFile, TheCheckersRunIsWhatTheLinesGiveTheDefault) {
+    const std::pair<std::string, std::vector<std::string>> files[] = {
+        {"MODE ZUV\nB 5\nBT hi\nMYC n0abc-3\nVIA wide1-1\n", {"B 7", "STR gpgga"}},
+        {"MODE JEX\nTELE 20 2\nTXDP 10\nPOS 3\n", {"MYC k1abc"}},
+        {"MODE ZUV\nCW 3\nCWI de n0abc\nMYS #a\nMYC nocall\n", {}},
+    };
+    for (const auto& [text, sets] : files) {
+        SCOPED_TRACE(text);
+        Script s = check_script("f.cfg", text, sets);
+        ASSERT_TRUE(s.ok()) << s.errors.at(0);
+        ConfigState fresh;
+        load_default(fresh.device);
+        fresh.type = fresh.device.device_type();
+        apply_script(fresh, s);
+        EXPECT_EQ(s.on_default.device.image, fresh.device.image);
+        EXPECT_EQ(s.on_default.device.beacon_text, fresh.device.beacon_text);
+        EXPECT_EQ(s.on_default.device.cw_id_text, fresh.device.cw_id_text);
+        EXPECT_EQ(s.on_default.type, fresh.type);
+        EXPECT_EQ(file_advice(s), air_advice(fresh)) << "every line gives a call sign here";
+    }
+}
+
 TEST(ConfigFile, AdviceOnAFileIsOnlyOnWhatItGives) {
     auto advice = [](const std::string& text, const std::vector<std::string>& sets = {}) {
         Script s = check_script("f.cfg", text, sets);
@@ -445,7 +626,7 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     Script saved =
         check_script("d.cfg", config_text(f.s.st, FileHeader{"t", "COM1", "/x", {}}).text);
     ASSERT_TRUE(saved.ok()) << saved.errors.at(0);
-    std::vector<std::string> lines = diff_lines(saved, f.s.st);
+    std::vector<std::string> lines = diff_on(saved, f.s.st);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("d.cfg:", 0), 0u);
     EXPECT_EQ(lines[0].substr(lines[0].find(": ") + 2), "TXD 0");
@@ -456,13 +637,13 @@ TEST(ConfigFile, DiffNamesWhatApplyWouldWrite) {
     apply_script(f.s.st, saved);
     f.run("PERM");
     ConfigState now = read_state(f.com1.device()->eeprom());
-    EXPECT_EQ(diff_lines(saved, now), std::vector<std::string>{});
+    EXPECT_EQ(diff_on(saved, now), std::vector<std::string>{});
 
     // an empty text on the device ends its line with no blank
     Script text = check_script("t.cfg", "MODE ZUV\nB 30\nBT hi\n");
     ConfigState blank = now;
     blank.device.beacon_text.fill('\0');
-    EXPECT_EQ(diff_lines(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
+    EXPECT_EQ(diff_on(text, blank), (std::vector<std::string>{"t.cfg:3: BT hi", "device: BT"}));
 }
 
 }  // namespace
@@ -508,7 +689,7 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
         std::set<std::string> warned = warned_items(saved);
         std::vector<Command> differ = differing_settings(as_saved, held);
         inexact += !differ.empty();
-        EXPECT_EQ(diff_lines(script, held).size(), 2 * differ.size());
+        EXPECT_EQ(diff_on(script, held).size(), 2 * differ.size());
         // a blank text is warned and left as the unit has it, so it differs from nothing
         for (const std::string& d : named(differ, held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
@@ -522,7 +703,7 @@ TEST(ConfigFile, AnyDeviceComesBackThroughAFileAsFarAsALineGivesIt) {
         apply_script(fresh.s.st, script);
         fresh.run("PERM");
         ConfigState got = read_state(fresh.com1.device()->eeprom());
-        EXPECT_EQ(diff_lines(script, got), std::vector<std::string>{}) << saved.text;
+        EXPECT_EQ(diff_on(script, got), std::vector<std::string>{}) << saved.text;
         for (const std::string& d : named(differing_settings(held, got), held.type))
             EXPECT_TRUE(warned.count(d)) << d << "\n" << saved.text;
     }

@@ -8,6 +8,7 @@
 #include "config/command_numbers.h"
 #include "config/config.h"
 #include "config/edit.h"
+#include "console/commands.h"
 #include "console/tokens.h"
 #include "link/framing.h"
 #include "screen/config_screen.h"
@@ -60,13 +61,6 @@ auto value_is(int (DeviceConfig::*accessor)() const, int pos, int value, int mar
     };
 }
 
-auto untouched(int mark) {
-    return [=](const ConfigState& st) {
-        EXPECT_EQ(st.image_unsaved, 0);
-        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(mark)], 0);
-    };
-}
-
 TEST(TimingCommands, ValuesClampsAndDefaults) {
     run_cases({
         {"B 300", true, {"B 300"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
@@ -99,15 +93,119 @@ TEST(TimingCommands, ValuesClampsAndDefaults) {
     });
 }
 
+// A setting of the other type changes nothing a write would send, marks nothing, and says
+// why.
 TEST(TimingCommands, IgnoredOnTheOtherDeviceType) {
-    run_cases({
-        {"CW on JEX", true, {"CW 5"}, untouched(5)},
-        {"AUTO on ZUV", false, {"AUTO 5"}, untouched(22)},
-        {"QUIET on ZUV", false, {"QUIET 5"}, untouched(24)},
-        {"TXDP on ZUV", false, {"TXDP 5"}, untouched(3)},
-        {"STR on JEX", true, {"STR gp"}, untouched(27)},
-        {"CWI on JEX", true, {"CWI abc"}, untouched(6)},
-    });
+    struct Row {
+        const char* line;
+        bool jex;
+    } rows[] = {
+        {"CW 7", true},    {"AUTO 7", false}, {"QUIET 7", false},
+        {"TXDP 7", false}, {"STR gp", true},  {"CWI abc", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        auto f = SessionFixture::offline(r.jex);
+        f->run("B 5");
+        f->run("CW 5");  // CWI would take a text on the ZUV module
+        f->s.st.clear_edit_state();
+        const DeviceConfig before = f->s.st.device;
+        CommandLine line;
+        read_command_line(line, r.line);
+        EditOutcome outcome;
+        ASSERT_TRUE(run_edit(f->s.st, line, outcome));
+        const ConfigState& st = f->s.st;
+        EXPECT_EQ(st.device.image, before.image);
+        EXPECT_EQ(st.device.beacon_text, before.beacon_text);
+        EXPECT_EQ(st.device.cw_id_text, before.cw_id_text);
+        EXPECT_FALSE(st.unsaved());
+        EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(line.command)], 0);
+        EXPECT_EQ(outcome.result, EditOutcome::Result::kIgnored);
+        EXPECT_EQ(outcome.why, EditOutcome::Why::kOtherType);
+    }
+}
+
+// Each edit says what it did with the line: stored as typed, the default, clamped to what
+// and why, or ignored and why.
+TEST(Edits, SayWhatTheyDid) {
+    using R = EditOutcome::Result;
+    using W = EditOutcome::Why;
+    struct Row {
+        bool jex;
+        std::vector<std::string> before;
+        std::string line;
+        R result;
+        W why;
+        std::string taken;
+    } rows[] = {
+        {false, {}, "B 30", R::kStored, W::kNone, ""},
+        {false, {}, "b,+030", R::kStored, W::kNone, ""},
+        {false, {}, "B", R::kDefault, W::kNone, ""},
+        {false, {}, "B 300", R::kClamped, W::kLargest, "254"},
+        {false, {}, "B -1", R::kClamped, W::kSmallest, "0"},
+        {false, {}, "PER 0", R::kClamped, W::kSmallest, "1"},
+        {true, {}, "POS 0", R::kClamped, W::kSmallest, "1"},
+        {false, {}, "B 5x", R::kClamped, W::kNotWholeNumber, "5"},
+        {false, {}, "B 5-0", R::kClamped, W::kNotWholeNumber, "5"},
+        {false, {}, "B 5 6", R::kClamped, W::kExtraValues, ""},
+        {false, {}, "B x", R::kIgnored, W::kNoNumber, ""},
+        {false, {}, "TXD 169", R::kStored, W::kNone, ""},
+        {false, {}, "TXD 170", R::kClamped, W::kLargest, "169"},
+        {false, {}, "TXD -1", R::kClamped, W::kSmallest, "0"},
+        {false, {}, "TXD x", R::kIgnored, W::kNoNumber, ""},
+        {false, {}, "PTT 2", R::kClamped, W::kPttSelection, "0"},
+        {false, {}, "TELE 20 2", R::kClamped, W::kExtraValues, ""},
+        {true, {}, "TELE 20 2", R::kStored, W::kNone, ""},
+        {true, {}, "TELE 20 3", R::kClamped, W::kChannels, "2"},
+        {true, {}, "TELE x 5", R::kClamped, W::kNoNumber, ""},
+        {true, {}, "TELE x", R::kIgnored, W::kNoNumber, ""},
+        {false, {}, "MYC n0abc-07", R::kStored, W::kNone, ""},
+        {false, {}, "MYC -", R::kStored, W::kNone, ""},
+        {false, {}, "MYC n0abc-16", R::kClamped, W::kSsidRange, "N0ABC-15"},
+        {false, {}, "MYC n0abc-", R::kClamped, W::kNoSsid, "N0ABC"},
+        {false, {}, "MYC abcdefg-3", R::kClamped, W::kCallTooLong, "ABCDEF"},
+        {false, {}, "MYC 1234567", R::kClamped, W::kCallTooLong, "123456"},
+        {false, {}, "MYC a\xff", R::kClamped, W::kUnsendableByte, "A?"},
+        {false, {}, "VIA", R::kDefault, W::kNone, ""},
+        {false, {}, "VIA wide1-1 wide2-2", R::kStored, W::kNone, ""},
+        {true, {}, "VIA a b c d e f g h", R::kClamped, W::kTooManyHops, "7"},
+        {false, {}, "VIA a wide2-20", R::kClamped, W::kSsidRange, "WIDE2-15"},
+        {false, {}, "VIA -1 a", R::kClamped, W::kNotAHop, ""},
+        {false, {"VIA a"}, "VIA -1", R::kIgnored, W::kNoHop, ""},
+        {false, {}, "MYS #a", R::kStored, W::kNone, ""},
+        {false, {}, "MYS #-", R::kClamped, W::kNoTable, "#/"},
+        {false, {}, "MYS x", R::kClamped, W::kNoTable, "x/"},
+        {false, {}, "MYS -00", R::kClamped, W::kSymbolTooLong, "-0"},
+        {false, {}, "STR gp???", R::kStored, W::kNone, ""},
+        {false, {}, "STR gp", R::kClamped, W::kFilterPadded, "GP???"},
+        {false, {}, "STR gprmcx", R::kClamped, W::kFilterCut, "GPRMC"},
+        {false, {}, "MODE jex", R::kStored, W::kNone, ""},
+        {false, {}, "MODE abc", R::kClamped, W::kUnknownType, "ZUV"},
+        {false,
+         {"B 5"},
+         "BT " + std::string(81, 'b'),
+         R::kClamped,
+         W::kBeaconTextCut,
+         std::string(80, 'b')},
+        {false, {"B 5"}, "BT a\xff", R::kClamped, W::kUnsendableByte, "a?"},
+        {false, {"B 5"}, "BT,x   ", R::kIgnored, W::kBlankText, ""},
+        {false, {"B 5"}, "BT hello", R::kStored, W::kNone, ""},
+        {false, {"CW 3"}, "CWI abcdefghijklm", R::kClamped, W::kMorseTextCut, "ABCDEFGHIJKL"},
+        {false, {"CW 3"}, "CWI a~bcdefghijklm", R::kClamped, W::kMorseReplaced, "A BCDEFGHIJK"},
+        {false, {}, "CWI abc", R::kIgnored, W::kNeedsMorse, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        auto f = SessionFixture::offline(r.jex);
+        for (const std::string& l : r.before) f->run(l);
+        CommandLine line;
+        read_command_line(line, r.line);
+        EditOutcome outcome;
+        ASSERT_TRUE(run_edit(f->s.st, line, outcome));
+        EXPECT_EQ(outcome.result, r.result);
+        EXPECT_EQ(outcome.why, r.why);
+        EXPECT_EQ(outcome.taken, r.taken);
+    }
 }
 
 TEST(TimingCommands, TelemetryAndChannels) {
@@ -422,22 +520,22 @@ TEST(TextCommands, CwIdNeedsItsInterval) {
 
 // The text commands leave what the operator is to be told; no console is there to tell it.
 TEST(TextCommands, OutcomesWithoutAConsole) {
-    using What = EditOutcome::What;
+    using Why = EditOutcome::Why;
     struct OutcomeCase {
         const char* line;
         void (*edit)(Edit);
         int16 command;
         int16 interval;  // the beacon interval for BT, the CW ID interval for CWI
-        What what;
+        Why why;
         std::string text;
     } cases[] = {
-        {"BT hello", BT_command, kCmdBT, 0, What::kNeedsBeacon, ""},
-        {"BT", BT_command, kCmdBT, 5, What::kBeaconFormat, ""},
-        {"BT hello", BT_command, kCmdBT, 5, What::kNothing, ""},
-        {"CWI abc", CWI_command, kCmdCWI, 0, What::kNeedsMorse, ""},
-        {"CWI", CWI_command, kCmdCWI, 3, What::kMorseFormat, ""},
-        {"CWI de n0abc", CWI_command, kCmdCWI, 3, What::kNothing, ""},
-        {"CWI abc_def!", CWI_command, kCmdCWI, 3, What::kMorseReplaced, "ABC DEF "},
+        {"BT hello", BT_command, kCmdBT, 0, Why::kNeedsBeacon, ""},
+        {"BT", BT_command, kCmdBT, 5, Why::kBeaconFormat, ""},
+        {"BT hello", BT_command, kCmdBT, 5, Why::kNone, ""},
+        {"CWI abc", CWI_command, kCmdCWI, 0, Why::kNeedsMorse, ""},
+        {"CWI", CWI_command, kCmdCWI, 3, Why::kMorseFormat, ""},
+        {"CWI de n0abc", CWI_command, kCmdCWI, 3, Why::kNone, ""},
+        {"CWI abc_def!", CWI_command, kCmdCWI, 3, Why::kMorseReplaced, "ABC DEF "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -453,9 +551,9 @@ TEST(TextCommands, OutcomesWithoutAConsole) {
         line.command = c.command;
         EditOutcome outcome;
         c.edit(Edit{st, line, outcome});
-        EXPECT_EQ(outcome.what, c.what);
-        EXPECT_EQ(outcome.text, c.text);
-        bool refused = c.what != What::kNothing && c.what != What::kMorseReplaced;
+        EXPECT_EQ(outcome.why, c.why);
+        EXPECT_EQ(outcome.taken, c.text);
+        bool refused = c.why != Why::kNone && c.why != Why::kMorseReplaced;
         EXPECT_EQ(st.unsaved_items[static_cast<std::size_t>(c.command)], refused ? 0 : 1);
     }
 }

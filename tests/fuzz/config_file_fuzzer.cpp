@@ -40,14 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Script script = check_script("f.cfg", input, sets);
     for (const std::string& e : script.errors) check(printable(e, false), "raw error", e);
     if (!script.ok()) return 0;
-    ConfigState st;
-    load_default(st.device);
-    st.zuv_or_jex = (st.device.flags() & kFlagJex) ? 1 : 0;
-    apply_script(st, script);
+    // The checker ran the lines on the default record.
+    const ConfigState& st = script.on_default;
     Saved saved = config_text(st, FileHeader{"t", "COM1", input.substr(0, 40), {}});
     check(printable(saved.text, true), "a control byte in a saved file", saved.text);
     Script back = check_script("saved.cfg", saved.text);
     check(back.ok(), "a saved file refused", saved.text + (back.ok() ? "" : back.errors[0]));
-    check(diff_lines(back, st).empty() || !saved.warnings.empty(), "saved differently", saved.text);
+    ConfigState file = st;
+    apply_script(file, back);
+    check(diff_lines(back, file, st).empty() || !saved.warnings.empty(), "saved differently",
+          saved.text);
     return 0;
 }

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zuv::load_default(st.device);
     zuv::Link link(port, port);
     link.bind(1);
-    link.first = 0;
+    link.port_open = true;
     zuv::Transfer t{link, st, con};
     zuv::read_hardware(t, &st.device);
     check(st, "the read");
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the image message was cut short\n");
         std::abort();
     }
-    for (zuv::int16 n = 0; n <= 28; ++n) zuv::help_text(con, n, st.zuv_or_jex);
-    link.first = 1;  // nothing to close
+    for (zuv::int16 n = 0; n <= 28; ++n) zuv::help_text(con, n, st.type);
+    link.port_open = false;  // nothing to close
     return 0;
 }
