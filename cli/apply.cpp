@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/backups.h"
-#include "console/config_file.h"
+#include "files/backups.h"
+#include "files/config_file.h"
 #include "console/dialogue.h"
 #include "link/device.h"
 #include "link/driver.h"

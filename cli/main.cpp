@@ -11,7 +11,7 @@
 #include "cli/modes.h"
 #include "cli/monitor.h"
 #include "cli/options.h"
-#include "console/backups.h"
+#include "files/backups.h"
 #include "console/dialogue.h"
 #include "console/session.h"
 #include "link/driver.h"

@@ -4,9 +4,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "console/backups.h"
+#include "config/command_line.h"
 #include "console/dialogue.h"
-#include "console/tokens.h"
+#include "files/backups.h"
 #include "link/device.h"
 #include "link/driver.h"
 #include "link/transfer.h"

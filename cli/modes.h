@@ -7,7 +7,7 @@
 
 #include "cli/options.h"
 #include "config/config.h"
-#include "console/config_file.h"
+#include "files/config_file.h"
 #include "link/trace.h"
 
 namespace zuv {

@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "console/config_file.h"
+#include "files/config_file.h"
 #include "link/device.h"
 
 namespace zuv {

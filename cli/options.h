@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backups.h"
+#include "files/backups.h"
 #include "platform/port_list.h"
 
 namespace zuv {

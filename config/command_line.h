@@ -2,6 +2,7 @@
 // One command line as the commands see it: the line as typed, the same line cut into tokens
 // in place, the tokens and the number of the command being run.
 #include <array>
+#include <string_view>
 
 #include "config/config.h"
 
@@ -27,5 +28,14 @@ struct CommandLine {
 
 // Upper-cases a to z in place and nothing else.
 void upcase(char* s);
+
+// Cuts the line into tokens, in place, in the manner of strtok with the separators newline,
+// tab, space and comma: runs of separators count as one and there are no empty tokens. At
+// most kMaxTokens tokens are kept.
+void tokenize(CommandLine& line);
+
+// A line as the loop takes it: at most kLineMax bytes kept as typed and cut into tokens,
+// the keyword upper-cased and looked up.
+void read_command_line(CommandLine& line, std::string_view text);
 
 }  // namespace zuv

@@ -439,4 +439,11 @@ std::vector<Command> differing_settings(const ConfigState& written, const Config
     return out;
 }
 
+bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome) {
+    const Setting* row = find_setting(line.command);
+    if (!row) return false;
+    row->edit(Edit{st, line, outcome});
+    return true;
+}
+
 }  // namespace zuv

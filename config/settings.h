@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "config/command_line.h"
 #include "config/command_numbers.h"
 #include "config/config.h"
 
 namespace zuv {
 
 struct Edit;
+struct EditOutcome;
 
 // A set of device types.
 enum Types : unsigned char { kNoType = 0, kZuvOnly = 1, kJexOnly = 2, kBothTypes = 3 };
@@ -142,6 +144,10 @@ std::string clock_text(Clock clock, long seconds);
 constexpr int16 preset_of(const Setting& s, DeviceType type) {
     return s.preset[static_cast<std::size_t>(type)];
 }
+// Runs the edit of line.command on st and leaves what it did in outcome. False when
+// line.command is no setting: nothing ran.
+bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome);
+
 // Sets the preset of s for type into the image.
 void apply_preset(DeviceConfig& c, const Setting& s, DeviceType type);
 

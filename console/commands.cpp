@@ -34,19 +34,9 @@ Handler handler_of(int16 command) {
 
 void run_command(Session& s, int16 command) {
     if (Handler run = handler_of(command)) return run(s);
-    const Setting* row = find_setting(command);
-    if (!row) return;
     // The one place where the console meets the edits: it runs one and tells what it left.
     EditOutcome outcome;
-    row->edit(Edit{s.st, s.line, outcome});
-    tell(s.con, outcome);
-}
-
-bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome) {
-    const Setting* row = find_setting(line.command);
-    if (!row) return false;
-    row->edit(Edit{st, line, outcome});
-    return true;
+    if (run_edit(s.st, s.line, outcome)) tell(s.con, outcome);
 }
 
 }  // namespace zuv

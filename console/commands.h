@@ -11,8 +11,4 @@ struct Session;
 // Runs command command (1 to kCommandCount) on the session and returns to the loop.
 void run_command(Session& s, int16 command);
 
-// Runs the edit of line.command on st, as the loop would, and leaves what it would tell the
-// operator in outcome. False when line.command is no setting: nothing ran.
-bool run_edit(ConfigState& st, CommandLine& line, EditOutcome& outcome);
-
 }  // namespace zuv

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/config_file.h"
+#include "files/config_file.h"
 #include "console/session.h"
 
 namespace zuv {
@@ -81,9 +81,6 @@ std::string not_confirmed(const WriteOutcome& outcome) {
 }
 
 // Control bytes of a path are shown escaped, so that a message stays one line of text.
-std::string port_label(const std::string& name, const std::string& path) {
-    return escaped(name == path ? name : name + " (" + path + ")");
-}
 
 namespace {
 

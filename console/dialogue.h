@@ -28,8 +28,6 @@ void tell_read(Session& s, ReadResult got);
 // Why a write was not confirmed, for the operator and for --apply's line ("no answer from
 // the device", ...).
 std::string not_confirmed(const WriteOutcome& outcome);
-// "COM1 (/dev/ttyUSB0)"; the name alone where the port is that name ("COM1" on Windows).
-std::string port_label(const std::string& name, const std::string& path);
 
 // The message and key wait of what an edit left for the operator, if it left anything.
 void tell(platform::Console& con, const EditOutcome& outcome);

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "config/command_line.h"
 #include "config/settings.h"
 #include "console/commands.h"
 #include "console/dialogue.h"
 #include "console/module_commands.h"
-#include "console/tokens.h"
 #include "link/device.h"
 #include "platform/ascii.h"
 #include "screen/attributes.h"

@@ -11,7 +11,7 @@
 
 #include "config/command_line.h"
 #include "config/config.h"
-#include "console/backups.h"
+#include "files/backups.h"
 #include "link/transfer.h"
 #include "platform/console.h"
 

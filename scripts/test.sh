@@ -69,7 +69,7 @@ build_main() {
 }
 tidy() {
   # The program's own sources, with the checks of .clang-tidy; any finding fails the run.
-  run-clang-tidy -p build -quiet -j "$jobs" "$(pwd)/(cli|console|config|link|screen|platform|sim|bench)/" \
+  run-clang-tidy -p build -quiet -j "$jobs" "$(pwd)/(cli|console|files|config|link|screen|platform|sim|bench)/" \
     >build/clang-tidy.log 2>&1 || { grep -E "(error|warning):" build/clang-tidy.log; return 1; }
   echo "clang-tidy: no findings"
 }

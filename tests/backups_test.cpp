@@ -1,5 +1,5 @@
 // Automatic backups: when one is written, where, and how the folder is listed.
-#include "console/backups.h"
+#include "files/backups.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "config/command_line.h"
 #include "config/edit.h"
 #include "config/settings.h"
-#include "console/commands.h"
-#include "console/tokens.h"
 
 namespace zuv {
 namespace {
@@ -50,8 +49,6 @@ TEST(CommandNumber, EveryKeywordFindsItsRow) {
     for (const Action& r : actions())
         for (const char* word : {r.keyword, r.alias}) check(word, r.number);
 }
-
-
 
 // What each setting owns: a device that holds one owned byte, bit or text otherwise names
 // that setting and no other; what no setting owns names none.
@@ -109,8 +106,6 @@ TEST(SettingTable, ADeviceThatDiffersInOneOwnedPlaceNamesThatSettingAlone) {
     held.device.beacon_text[0] = 'x';
     EXPECT_EQ(differing_settings(silent, held), std::vector<Command>{});
 }
-
-
 
 std::vector<int> marked(const ConfigState& st) {
     std::vector<int> out;

@@ -1,6 +1,6 @@
 // Configuration files: what a file may hold, and the round trip of any configuration the
 // commands can make through a file onto a fresh device.
-#include "console/config_file.h"
+#include "files/config_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 # [-DCXX=<compiler>] -P include_rules.cmake. Each rule prints every breach and fails on any.
 #
 #   layering     no folder includes a higher one: platform/ below config/, below link/ and
-#                screen/ (side by side), below console/, below cli/; outside platform/ nothing includes
-#                a system's own set (platform/posix/, platform/linux/, ...);
+#                screen/ (side by side), below files/, below console/, below cli/; outside
+#                platform/ nothing includes a system's own set (platform/posix/, ...);
 #   os_headers   the sources at the top of platform/ (its interfaces and the code that is the
 #                same on every system) include only standard headers and platform/ interfaces;
 #   ring         the ring buffer needs the word types and nothing else of ours.
 
-set(ranks platform=0 config=1 link=2 screen=2 console=3 cli=4)
+set(ranks platform=0 config=1 link=2 screen=2 files=3 console=4 cli=5)
 
 function(rank_of folder out)
   set(rank "")

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <functional>
 
+#include "config/command_line.h"
 #include "config/command_numbers.h"
 #include "config/config.h"
 #include "config/edit.h"
-#include "console/commands.h"
-#include "console/tokens.h"
+#include "config/settings.h"
 #include "link/framing.h"
 #include "screen/config_screen.h"
 #include "tests/support/session_fixture.h"
@@ -66,7 +66,10 @@ TEST(TimingCommands, ValuesClampsAndDefaults) {
         {"B 300", true, {"B 300"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
         {"B -5", true, {"B -5"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
         {"B alone", true, {"B 7", "B"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
-        {"B x keeps the value, marks", false, {"B 7", "B x"}, value_is(&DeviceConfig::beacon, 9, 7, 1)},
+        {"B x keeps the value, marks",
+         false,
+         {"B 7", "B x"},
+         value_is(&DeviceConfig::beacon, 9, 7, 1)},
         {"B 99999 saturates", true, {"B 99999"}, value_is(&DeviceConfig::beacon, 9, 254, 1)},
         {"B -99999", true, {"B 3", "B -99999"}, value_is(&DeviceConfig::beacon, 9, 0, 1)},
         {"b,30 lower case and comma", true, {"b,30"}, value_is(&DeviceConfig::beacon, 9, 30, 1)},
@@ -88,8 +91,14 @@ TEST(TimingCommands, ValuesClampsAndDefaults) {
         {"TXD -3", true, {"TXD -3"}, value_is(&DeviceConfig::tx_delay, 6, 0, 20)},
         {"TXD alone", true, {"TXD 5", "TXD"}, value_is(&DeviceConfig::tx_delay, 6, 32, 20)},
         {"TXD x keeps", true, {"TXD 5", "TXD x"}, value_is(&DeviceConfig::tx_delay, 6, 8, 20)},
-        {"TXDP 100 on JEX", true, {"TXDP 100"}, value_is(&DeviceConfig::ptt_release_delay, 14, 150, 3)},
-        {"TXDP alone", true, {"TXDP 1", "TXDP"}, value_is(&DeviceConfig::ptt_release_delay, 14, 15, 3)},
+        {"TXDP 100 on JEX",
+         true,
+         {"TXDP 100"},
+         value_is(&DeviceConfig::ptt_release_delay, 14, 150, 3)},
+        {"TXDP alone",
+         true,
+         {"TXDP 1", "TXDP"},
+         value_is(&DeviceConfig::ptt_release_delay, 14, 15, 3)},
     });
 }
 

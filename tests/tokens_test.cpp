@@ -1,10 +1,10 @@
-#include "console/tokens.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "config/command_line.h"
 
 namespace zuv {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backups.h"
+#include "files/backups.h"
 #include "cli/modes.h"
 #include "cli/options.h"
 #include "console/session.h"

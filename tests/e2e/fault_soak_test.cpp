@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "config/config.h"
-#include "console/config_file.h"
+#include "files/config_file.h"
 #include "link/framing.h"
 #include "sim/device.h"
 #include "tests/e2e/harness.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/config_file.h"
+#include "files/config_file.h"
 
 namespace {
 

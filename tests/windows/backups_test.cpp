@@ -1,5 +1,5 @@
 // Backups on Windows: under %LOCALAPPDATA%, and every path shown in the system's own form.
-#include "console/backups.h"
+#include "files/backups.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "console/backups.h"
+#include "files/backups.h"
 
 #include <algorithm>
 #include <cstdio>

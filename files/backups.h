@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "console/config_file.h"
+#include "files/config_file.h"
 
 namespace zuv {
 

@@ -38,6 +38,9 @@ struct Saved {
 // path bytes in comments are escaped, so that every line stays one line.
 Saved config_text(const ConfigState& st, const FileHeader& h);
 
+// "COM1 (/dev/ttyUSB0)"; the name alone where the port is that name ("COM1" on Windows).
+std::string port_label(const std::string& name, const std::string& path);
+
 // Text from outside (a file's line, a path) as it may be shown: UTF-8 as it is, control
 // characters and bytes that are not UTF-8 as \xNN, NUL as \0.
 std::string escaped(std::string_view text);

@@ -1,4 +1,4 @@
-#include "console/config_file.h"
+#include "files/config_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +12,6 @@
 #include "config/edit.h"
 #include "config/path.h"
 #include "config/settings.h"
-#include "console/commands.h"
-#include "console/dialogue.h"
-#include "console/tokens.h"
-#include "link/transfer.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 
@@ -489,6 +485,10 @@ std::string cp437_to_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string port_label(const std::string& name, const std::string& path) {
+    return escaped(name == path ? name : name + " (" + path + ")");
+}
+
 std::string escaped(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -512,8 +512,7 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
         t += "# " + what + "\n";
         s.warnings.push_back(what);
     };
-    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.type) +
-         "\n";
+    t += "# zuvcfg " + escaped(h.version) + ", configuration of a " + type_name(st.type) + "\n";
     t += "# call sign " + value_of(st, kCmdMYC, true) + "\n";
     t += "# read " + utc_text(h.utc) + " from " + escaped(port_label(h.port, h.path)) + "\n";
     for (Command command : settings_of(st.type)) {
@@ -526,8 +525,9 @@ Saved config_text(const ConfigState& st, const FileHeader& h) {
         std::string line = nearest_line(st, command);
         // A text of which the command would keep blanks alone gives no line a file may hold.
         if (text_setting(command) && text_argument(line).empty()) {
-            note(std::string(keyword_of(command)) + ": the device holds " + value_of(st, command, true) +
-                 ", of which a " + keyword_of(command) + " line keeps no character; not saved");
+            note(std::string(keyword_of(command)) + ": the device holds " +
+                 value_of(st, command, true) + ", of which a " + keyword_of(command) +
+                 " line keeps no character; not saved");
             continue;
         }
         if (!gives_exactly(st, command, line)) note(inexact_note(st, command, line));
