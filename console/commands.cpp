@@ -20,7 +20,7 @@ struct Binding {
 constexpr Binding kBindings[] = {
     {kCmdBLINK, BLINK_command},     {kCmdCOM, COM_command},   {kCmdDISP, DISP_command},
     {kCmdGPS, GPS_command},         {kCmdH, H_command},       {kCmdINIT, INIT_command},
-    {kCmdKESTRAN, KESTRAN_command}, {kCmdPERM, PERM_console}, {kCmdQ, Q_command},
+    {kCmdKESTRAN, KESTRAN_command}, {kCmdPERM, PERM_command}, {kCmdQ, Q_command},
     {kCmdRESET, RESET_command},
 };
 

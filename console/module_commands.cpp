@@ -83,7 +83,7 @@ void INIT_command(Session& s) {
     reread_and_clear(s);
 }
 
-void PERM_console(Session& s) {
+void PERM_command(Session& s) {
     write_confirmed(s);
 }
 
@@ -125,7 +125,7 @@ void H_command(Session& s) {
 }
 
 void BLINK_command(Session& s) {
-    s.blink_opt = s.blink_opt ? 0 : 1;
+    s.blink = !s.blink;
 }
 
 void COM_command(Session& s) {

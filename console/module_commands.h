@@ -7,7 +7,7 @@ struct Session;
 void KESTRAN_command(Session& s);
 void DISP_command(Session& s);
 void INIT_command(Session& s);
-void PERM_console(Session& s);
+void PERM_command(Session& s);
 void RESET_command(Session& s);
 void GPS_command(Session& s);
 void H_command(Session& s);

@@ -16,7 +16,7 @@
 namespace zuv {
 
 void Session::start(const char* port_arg) {
-    set_attribute(con, blink_opt, 0);
+    set_attribute(con, blink, false);
     con.clrscr();
     con.cputs("                     ZUV Module / JEX Encoder Configuration\n\n\n\n\r");
     long port = port_arg ? read_port_argument(port_arg) : -1;
@@ -48,7 +48,7 @@ void Session::back_up() {
 }
 
 void Session::step() {
-    display_config(con, ScreenInputs{st, comport, link.read_failed, blink_opt}, &st.device);
+    display_config(con, ScreenInputs{st, comport, link.read_failed, blink}, &st.device);
     con.discard_keys();
     con.cputs("cmd:  ");
     show_port_status();

@@ -26,7 +26,7 @@ struct Session {
     Link link;
     CommandLine line;
     int16 comport = -1;
-    int16 blink_opt = 0;
+    bool blink = false;
     int16 gps_opt = 0;
     std::string name;  // the program's own name, without directory or extension
     // Why the port could not be opened: shown below the prompt until the next command, as

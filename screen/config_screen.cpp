@@ -25,14 +25,14 @@ class Drawer {
   private:
     // Label in the normal attribute, then the cursor at the value column in the item's.
     void label(const char* text, int mark) {
-        set_attribute(con_, in_.blink_opt, 0);
+        set_attribute(con_, in_.blink, false);
         con_.cputs(text);
         value_at(kValueCol, mark);
     }
     void label(const Setting& s) { label(label_of(s, type_), s.number); }
     void value_at(int col, int mark) {
         con_.gotoxy(col, con_.wherey());
-        set_attribute(con_, in_.blink_opt, in_.st.unsaved_items[static_cast<std::size_t>(mark)]);
+        set_attribute(con_, in_.blink, in_.st.unsaved_items[static_cast<std::size_t>(mark)]);
     }
     void number(int v) { con_.cprintf("%d", v); }
     void quoted(std::string_view bytes) {
@@ -75,9 +75,9 @@ void Drawer::header() {
         con_.cputs("Comm Link OK");
     } else {
         con_.gotoxy(61, 1);
-        set_attribute(con_, in_.blink_opt, 1);
+        set_attribute(con_, in_.blink, true);
         con_.cputs("Comm Link FAILURE");
-        set_attribute(con_, in_.blink_opt, 0);
+        set_attribute(con_, in_.blink, false);
     }
     con_.cputs("\n\r ");
     con_.cputs(std::string(77, '=').c_str());
@@ -138,9 +138,9 @@ void Drawer::beacon_text(const Setting& s) {
         con_.put_glyphs(std::string_view(&ch, 1));
         if (!broken && ((i > 40 && ch == ' ') || i > 60)) {
             broken = true;
-            set_attribute(con_, in_.blink_opt, 0);
+            set_attribute(con_, in_.blink, false);
             con_.cputs(prefix);
-            set_attribute(con_, in_.blink_opt,
+            set_attribute(con_, in_.blink,
                           in_.st.unsaved_items[static_cast<std::size_t>(s.number)]);
         }
     }
@@ -200,7 +200,7 @@ void Drawer::row(const Setting& s) {
 // The keywords the device type lists, in the table's order, on two rows: the second starts
 // at the first keyword from P on.
 void Drawer::command_list() {
-    set_attribute(con_, in_.blink_opt, 0);
+    set_attribute(con_, in_.blink, false);
     con_.cputs("\n\n\rAllowed commands (\"H <cmd>\" for context help):\n\r");
     std::string rows;
     bool second = false;
@@ -220,7 +220,7 @@ void Drawer::command_list() {
 }
 
 void Drawer::draw() {
-    set_attribute(con_, in_.blink_opt, 0);
+    set_attribute(con_, in_.blink, false);
     con_.clrscr();
     header();
     for (const Setting& s : settings()) row(s);

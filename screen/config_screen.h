@@ -15,7 +15,7 @@ struct ScreenInputs {
     const ConfigState& st;
     int16 comport;
     bool read_failed;
-    int16 blink_opt;
+    bool blink;
 };
 
 // Ends with the normal attribute and the cursor at column 1, two rows below the command

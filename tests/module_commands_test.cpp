@@ -331,11 +331,11 @@ TEST(ProgramCommands, BlinkTwiceGivesBackTheMarking) {
     auto f = started();
     f->run("B 9");
     f->run("BLINK");
-    EXPECT_EQ(f->s.blink_opt, 1);
+    EXPECT_TRUE(f->s.blink);
     f->con.line("BLINK");
     f->s.step();  // draws with blink on, then switches back
     EXPECT_EQ(f->con.screen().cell(35, 13).attr, 0x9E);
-    EXPECT_EQ(f->s.blink_opt, 0);
+    EXPECT_FALSE(f->s.blink);
 }
 
 TEST(ProgramCommands, ComChoosesThePort) {

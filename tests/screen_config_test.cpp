@@ -26,11 +26,11 @@ struct Fixture {
     ConfigState st;
     int16 comport = 1;
     bool read_failed = false;
-    int16 blink_opt = 0;
+    bool blink = false;
     ScriptConsole con;
 
     const platform::ScreenModel& draw() {
-        display_config(con, ScreenInputs{st, comport, read_failed, blink_opt}, &st.device);
+        display_config(con, ScreenInputs{st, comport, read_failed, blink}, &st.device);
         return con.screen();
     }
 };
@@ -113,10 +113,10 @@ TEST(ConfigScreen, DefaultJexScreenRowByRow) {
 }
 
 TEST(ConfigScreen, UnsavedValueAndTimeInTheUnsavedAttribute) {
-    for (int16 blink : {0, 1}) {
+    for (bool blink : {false, true}) {
         SCOPED_TRACE(blink);
         Fixture f = defaults();
-        f.blink_opt = blink;
+        f.blink = blink;
         f.st.unsaved_items[13] = 1;  // PER
         const auto& m = f.draw();
         byte unsaved = blink ? 0x9E : 0x17;

@@ -25,7 +25,7 @@ std::vector<std::string> screen_of_device(const sim::Device& dev, const Session&
     ScriptConsole con;
     SessionFixture f(std::make_unique<sim::Device>(dev.eeprom(), sim::Fault::kNone), nullptr);
     f.s.start("1");
-    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.read_failed, s.blink_opt},
+    display_config(f.con, ScreenInputs{f.s.st, s.comport, f.s.link.read_failed, s.blink},
                    &f.s.st.device);
     std::vector<std::string> rows;
     for (int r = 1; r <= 23; ++r) rows.push_back(f.con.screen().row_text(r));
@@ -58,7 +58,7 @@ TEST(Soak, RandomLinesAgainstTheDevice) {
         if (writes || line.rfind("DISP", 0) == 0) {
             ++disps;
             display_config(f.con,
-                           ScreenInputs{f.s.st, f.s.comport, f.s.link.read_failed, f.s.blink_opt},
+                           ScreenInputs{f.s.st, f.s.comport, f.s.link.read_failed, f.s.blink},
                            &f.s.st.device);
             auto want = screen_of_device(dev, f.s);
             for (int r = 1; r <= 23; ++r)
