@@ -22,7 +22,7 @@ constexpr Setting kSettings[] = {
             .audience = Audience::kSoftware,
             .body = "    Configures the unit as a ZUV Module or a JEX ENCODER.  Default:  ZUV"}},
     {.keyword = "MYC", .number = kCmdMYC, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kEntry0, .last = img::kEntry0 + img::kSsid}, .edit = MYC_command,
+     .owns = {.from = img::kEntry0, .to = img::kEntry0 + img::kSsid}, .edit = MYC_command,
      .value = Value::kCall, .label = "\n\r  MYCall [xxxxxx][-n]",
      .help = {.syntax = "MYCall [xxxxxx][-n]", .range = "0 \xF3 n \xF3 15",
             .audience = Audience::kBoth,
@@ -31,7 +31,7 @@ constexpr Setting kSettings[] = {
                   "    and the SSID; without an SSID, 0 is used.  The \"TO\" call sign is\n"
                   "    fixed by APRS."}},
     {.keyword = "VIA", .number = kCmdVIA, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kPathCont, .last = kToPathEnd}, .edit = VIA_command,
+     .owns = {.from = img::kPathCont, .to = kToPathEnd}, .edit = VIA_command,
      .value = Value::kPath, .draw = Draw::kPath, .label = "  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ",
      .help = {.syntax = "VIA [xxxxxx][-n] [,xxxxxx][-n] ...", .range = "0 \xF3 n \xF3 15", .col = 40,
             .audience = Audience::kBoth,
@@ -53,7 +53,7 @@ constexpr Setting kSettings[] = {
             .audience = Audience::kBoth,
             .body = "    Sets the PTT output active low (0) or active high (1).  Default:  1"}},
     {.keyword = "MYS", .number = kCmdMYS, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kSymbol, .last = img::kSymtable}, .edit = MYS_command,
+     .owns = {.from = img::kSymbol, .to = img::kSymtable}, .edit = MYS_command,
      .value = Value::kSymbol, .draw = Draw::kSymbol, .label = "\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]",
      .help = {.syntax = "MYSymbol [sym][/,\\,(0-9 A-Z)]",
             .audience = Audience::kBoth,
@@ -68,7 +68,7 @@ constexpr Setting kSettings[] = {
                   "    overlay on the secondary-table symbol given by the first character.\n"
                   "    The APRS manual lists which symbol each character stands for."}},
     {.keyword = "TXD", .number = kCmdTXD, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kTxsync, .last = img::kTxsync}, .edit = TXD_command,
+     .owns = {.from = img::kTxsync, .to = img::kTxsync}, .edit = TXD_command,
      .value = Value::kDelay, .label = "  TXDelay [n]*10 msec", .preset = {32, 32},
      .help = {.syntax = "TXDelay [n]", .range = kByte,
             .audience = Audience::kBoth,
@@ -78,7 +78,7 @@ constexpr Setting kSettings[] = {
                   "    Sync characters are sent during the delay, so it is rounded up to a\n"
                   "    whole number of sync characters."}},
     {.keyword = "TXDP", .number = kCmdTXDP, .runs_on = kJexOnly, .listed = kJexOnly,
-     .owns = {.first = img::kTxdp, .last = img::kTxdp}, .edit = TXDP_command,
+     .owns = {.from = img::kTxdp, .to = img::kTxdp}, .edit = TXDP_command,
      .value = Value::kDelay, .label = "  TXDP [n]*10 msec", .preset = {15, 15},
      .help = {.syntax = "TXDP [n]", .range = kByte, .col = 22,
             .audience = Audience::kJex,
@@ -88,7 +88,7 @@ constexpr Setting kSettings[] = {
                   "    Sync characters are sent during the delay, so it is rounded up to a\n"
                   "    whole number of sync characters."}},
     {.keyword = "PER", .number = kCmdPER, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kPer, .last = img::kPer}, .edit = PER_command,
+     .owns = {.from = img::kPer, .to = img::kPer}, .edit = PER_command,
      .value = Value::kNumber, .label = "  PERiod [n]*1 sec",
      .time = {Clock::kMmss, Unit::kSecond}, .preset = {1, 1}, .mode_resets = true,
      .help = {.syntax = "PERiod [n]", .range = "1 \xF3 n \xF3 254",
@@ -99,7 +99,7 @@ constexpr Setting kSettings[] = {
                   "    JEX ENCODER:  POS is a multiple of PER, and the other times are\n"
                   "    multiples of POS."}},
     {.keyword = "POS", .number = kCmdPOS, .runs_on = kBothTypes, .listed = kZuvOnly,
-     .owns = {.first = img::kPosit, .last = img::kPosit}, .edit = POS_command,
+     .owns = {.from = img::kPosit, .to = img::kPosit}, .edit = POS_command,
      .value = Value::kNumber, .label = "\n\r  \xC3- POSition [n]*\"PER\"",
      .jex_label = "\n\r  \xC0- POSition [n]*\"PER\"", .time = {Clock::kHms, Unit::kPeriod},
      .preset = {60, 60}, .mode_resets = true,
@@ -111,7 +111,7 @@ constexpr Setting kSettings[] = {
                   "    JEX ENCODER:  \"POS 1\" is the minimum; position reports are always\n"
                   "    sent."}},
     {.keyword = "STR", .number = kCmdSTR, .runs_on = kZuvOnly, .listed = kZuvOnly,
-     .owns = {.first = img::kFilter, .last = img::kFilter + img::kFilterLen - 1},
+     .owns = {.from = img::kFilter, .to = img::kFilter + img::kFilterLen - 1},
      .edit = STR_command, .value = Value::kBytes, .label = "\n\r  \xB3  STRing <NMEA string>",
      .shown_after = img::kPosit, .preset_bytes = "GPRMC", .mode_resets = true,
      .help = {.syntax = "STRing <NMEA string>",
@@ -128,7 +128,7 @@ constexpr Setting kSettings[] = {
                   "    4800 baud and leave over AX.25 at 1200 baud; the wildcard facility\n"
                   "    is meant for a later 9600 baud packet link."}},
     {.keyword = "TELE", .number = kCmdTELE, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kTele, .last = img::kTele, .flag_bits = kFlagTwoChannels},
+     .owns = {.from = img::kTele, .to = img::kTele, .flag_bits = kFlagTwoChannels},
      .edit = TELE_command, .value = Value::kTelemetry, .label = "\n\r  \xC3- TELEmetry [n]",
      .jex_label = "\n\r     \xC3- TELEmetry [n] [2|5]", .time = {Clock::kHms, Unit::kReport},
      .preset = {60, 10}, .mode_resets = true,
@@ -145,7 +145,7 @@ constexpr Setting kSettings[] = {
                   "    With 2, channels 0 and 2 are sent.  Default:  5 channels\n\n"
                   "    \"TELE 0\" turns telemetry transmissions off."}},
     {.keyword = "B", .number = kCmdB, .runs_on = kBothTypes, .listed = kBothTypes,
-     .owns = {.first = img::kBeacon, .last = img::kBeacon}, .edit = B_command,
+     .owns = {.from = img::kBeacon, .to = img::kBeacon}, .edit = B_command,
      .value = Value::kNumber, .label = "\n\r  \xC3- Beacon [n]",
      .jex_label = "\n\r     \xC3- Beacon [n]", .time = {Clock::kHms, Unit::kReport},
      .mode_resets = true,
@@ -165,7 +165,7 @@ constexpr Setting kSettings[] = {
             .body = "    Sets the beacon text, up to 80 characters.  How often it is sent is\n"
                   "    set with the B command."}},
     {.keyword = "CW", .number = kCmdCW, .runs_on = kZuvOnly, .listed = kZuvOnly,
-     .owns = {.first = img::kMorse, .last = img::kMorse}, .edit = CW_command,
+     .owns = {.from = img::kMorse, .to = img::kMorse}, .edit = CW_command,
      .value = Value::kNumber, .label = "\n\r  \xC0- CWid [n]",
      .time = {Clock::kHms, Unit::kPeriod}, .mode_resets = true,
      .help = {.syntax = "CWid [n]", .range = kByte,
@@ -182,7 +182,7 @@ constexpr Setting kSettings[] = {
             .body = "    Sets the CW ID text (Morse code), up to 12 characters.  How often it\n"
                   "    is sent is set with the CW command."}},
     {.keyword = "AUTO", .number = kCmdAUTO, .runs_on = kJexOnly, .listed = kJexOnly,
-     .owns = {.first = img::kAuto, .last = img::kAuto}, .edit = AUTO_command,
+     .owns = {.from = img::kAuto, .to = img::kAuto}, .edit = AUTO_command,
      .value = Value::kNumber, .label = "\n\r     \xC0- AUTO [n]",
      .time = {Clock::kHms, Unit::kReport}, .preset = {4, 4}, .mode_resets = true,
      .help = {.syntax = "AUTO [n]", .range = kByte,
@@ -193,7 +193,7 @@ constexpr Setting kSettings[] = {
                   "    position report is sent.  \"AUTO 0\" turns automatic transmissions\n"
                   "    off."}},
     {.keyword = "QUIET", .number = kCmdQUIET, .runs_on = kJexOnly, .listed = kJexOnly,
-     .owns = {.first = img::kQuiet, .last = img::kQuiet}, .edit = QUIET_command,
+     .owns = {.from = img::kQuiet, .to = img::kQuiet}, .edit = QUIET_command,
      .value = Value::kNumber, .label = "\n\r  QUIET [n]*5 sec",
      .time = {Clock::kMmss, Unit::kFiveSeconds}, .preset = {2, 2}, .mode_resets = true,
      .help = {.syntax = "QUIET [n]", .range = kByte,
@@ -348,9 +348,9 @@ const char* label_of(const Setting& s, DeviceType type) {
 }
 
 std::string owned_bytes(const DeviceConfig& c, const Setting& s) {
-    const auto* first =
-        reinterpret_cast<const char*>(&c.image[static_cast<std::size_t>(s.owns.first)]);
-    return std::string(first, static_cast<std::size_t>(s.owns.last - s.owns.first + 1));
+    const auto* bytes =
+        reinterpret_cast<const char*>(&c.image[static_cast<std::size_t>(s.owns.from)]);
+    return std::string(bytes, static_cast<std::size_t>(s.owns.to - s.owns.from + 1));
 }
 
 const Text& owned_text(const DeviceConfig& c, OwnedText which) {
@@ -370,7 +370,7 @@ long report_base(const DeviceConfig& c, DeviceType type) {
 
 std::optional<long> seconds_of(const Setting& s, const DeviceConfig& c, DeviceType type) {
     if (s.time.clock == Clock::kNone) return std::nullopt;
-    long v = c.at(s.owns.first);
+    long v = c.at(s.owns.from);
     if (s.time.unit == Unit::kSecond) return v;
     if (v == 0) return std::nullopt;
     if (s.time.unit == Unit::kFiveSeconds) return 5 * v;
@@ -398,11 +398,11 @@ std::string clock_text(Clock clock, long t) {
 
 void apply_preset(DeviceConfig& c, const Setting& s, DeviceType type) {
     if (s.preset_bytes) {
-        std::memcpy(&c.image[static_cast<std::size_t>(s.owns.first)], s.preset_bytes,
-                    static_cast<std::size_t>(s.owns.last - s.owns.first + 1));
+        std::memcpy(&c.image[static_cast<std::size_t>(s.owns.from)], s.preset_bytes,
+                    static_cast<std::size_t>(s.owns.to - s.owns.from + 1));
         return;
     }
-    c.set(s.owns.first, preset_of(s, type));
+    c.set(s.owns.from, preset_of(s, type));
 }
 
 namespace {
@@ -420,9 +420,9 @@ bool same_text(const Text& sent, const Text& held) {
 // Whether held holds what s owns as written holds it.
 bool holds_as_written(const Setting& s, const DeviceConfig& w, const DeviceConfig& h) {
     const Owns& o = s.owns;
-    if (o.first >= 0) {
-        int last = o.last == kToPathEnd ? img::end_marker(w.hop_count()) : o.last;
-        for (int i = o.first; i <= last; ++i)
+    if (o.from >= 0) {
+        int last = o.to == kToPathEnd ? img::end_marker(w.hop_count()) : o.to;
+        for (int i = o.from; i <= last; ++i)
             if (w.at(i) != h.at(i)) return false;
     }
     if (((w.flags() ^ h.flags()) & o.flag_bits) != 0) return false;

@@ -29,12 +29,12 @@ constexpr bool includes(Types set, DeviceType type) {
 
 enum class OwnedText : unsigned char { kNone, kBeacon, kCwId };
 
-// Where a setting lives: image bytes first to last (none when first is below 0; up to the
+// Where a setting lives: image bytes `from` through `to` (none when from is below 0; up to the
 // path's end marker for kToPathEnd), bits of the flag byte, a text.
 constexpr int kToPathEnd = -2;
 struct Owns {
-    int first = -1;
-    int last = -1;
+    int from = -1;
+    int to = -1;
     int flag_bits = 0;
     OwnedText text = OwnedText::kNone;
 };

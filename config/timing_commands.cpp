@@ -48,7 +48,7 @@ int16 within(Edit& e, int v, int low, int high) {
 // An interval in the row's byte, from low to 254.
 void interval_command(Edit e, int16 low) {
     if (!includes(row(e).runs_on, e.st.type)) return e.ignored(Why::kOtherType);
-    const int pos = row(e).owns.first;
+    const int pos = row(e).owns.from;
     int16 v = preset(e);
     if (!e.line.has_arg()) {
         e.defaulted();
@@ -75,7 +75,7 @@ double sync_chars(int16 tens_of_ms) {
 constexpr int16 kMaxDelayUnits = 169;
 
 void delay_command(Edit e) {
-    const int pos = row(e).owns.first;
+    const int pos = row(e).owns.from;
     int v = preset(e);
     if (!e.line.has_arg()) {
         e.defaulted();

@@ -144,10 +144,10 @@ void Q_command(Session& s) {
     if (s.st.unsaved()) {
         s.con.cputs("Parameters changed without sending to ZUV.\n\r");
         s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
-        char first = platform::upper(first_of_answer(s.con));
-        if (first == 'Y') {
+        char answer = platform::upper(first_of_answer(s.con));
+        if (answer == 'Y') {
             if (!write_confirmed(s)) return;
-        } else if (first != 'N') {
+        } else if (answer != 'N') {
             return;
         }
     }

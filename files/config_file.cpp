@@ -158,7 +158,7 @@ std::string value_of(const ConfigState& st, Command command, bool shown) {
             if (!shown) return typeable(std::string{c.symbol(), c.symbol_table_byte()});
             return bytes(owned_bytes(c, s));
         case Value::kDelay:
-            return delay_value(static_cast<int16>(c.at(s.owns.first)), shown);
+            return delay_value(static_cast<int16>(c.at(s.owns.from)), shown);
         case Value::kBytes:
             return bytes(owned_bytes(c, s));
         case Value::kTelemetry:
@@ -168,7 +168,7 @@ std::string value_of(const ConfigState& st, Command command, bool shown) {
         case Value::kText:
             return bytes(text_of(owned_text(c, s.owns.text)));
         case Value::kNumber:
-            return std::to_string(c.at(s.owns.first));
+            return std::to_string(c.at(s.owns.from));
     }
     return {};
 }
@@ -336,8 +336,8 @@ class Checker {
 void Checker::line(int number, std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     // A comment is never checked: it may hold anything, a port's name or a club's.
-    std::size_t first = raw.find_first_not_of(" \t");
-    if (first == std::string_view::npos || raw[first] == '#') return;
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string_view::npos || raw[start] == '#') return;
     std::string why;
     std::size_t chars = 0;
     auto text = decode_line(raw, &why, &chars);
@@ -345,7 +345,7 @@ void Checker::line(int number, std::string_view raw) {
     if (chars > kLineChars)
         return error(number, escaped(cp437_to_utf8(text->substr(0, 40))) + "...",
                      "the line is over 128 characters");
-    check_command(number, text->substr(first), escaped(raw));
+    check_command(number, text->substr(start), escaped(raw));
 }
 
 // Where a setting was first given: "line 3" in the same file, "f.cfg:3" from another.

@@ -150,7 +150,7 @@ void Drawer::beacon_text(const Setting& s) {
 // A labelled value at the value column, and the time it stands for.
 void Drawer::plain(const Setting& s) {
     label(s);
-    const int v = s.owns.first >= 0 ? c_.at(s.owns.first) : 0;
+    const int v = s.owns.from >= 0 ? c_.at(s.owns.from) : 0;
     switch (s.value) {
         case Value::kCall:
             con_.put_glyphs(call_sign(c_, 0, CallEnd::kFirstBlank));
