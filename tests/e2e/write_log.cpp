@@ -16,8 +16,8 @@ namespace {
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 
 WriteFn real_write() {
-    static auto command = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
-    return command;
+    static auto next_write = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+    return next_write;
 }
 
 int log_fd() {
