@@ -194,7 +194,7 @@ TEST_P(WindowsConsole, ShowPrintsWhatLinuxPrints) {
 // locale, ending in CR LF; and the same frames on the line.
 TEST_P(WindowsConsole, PipedSessionPrintsWhatLinuxPrints) {
     std::string script = write_file(temp_dir() + "/script", "B 30\nPERM\nDISP\nH B\nQ\n");
-    const std::string piped = "script=$0; shift; exec \"$@\" 1 < \"$script\"";
+    const std::string piped = "exec \"$@\" 1 < \"$0\"";
     SimProcess lin_sim({"--type", GetParam()}), win_sim({"--type", GetParam()}), com2({"--silent"});
     Captured lin = run_capture({"/bin/sh", "-c", piped, script, zuvcfg_path(), "--com1",
                                 lin_sim.link(), "--com2", com2.link()},
