@@ -155,6 +155,21 @@ TEST(Plain, EachReplyNamesWhatItChanged) {
     for (const auto& c : cases) EXPECT_EQ(r.to[c.line], c.reply) << c.line << "\n" << run.out;
 }
 
+// A device that never answers: each outcome said in words, and nothing unsaved is lost.
+TEST(Plain, ASilentDeviceIsToldInWords) {
+    SimProcess sim({"--silent"});
+    Captured run = piped(sim, "B 30\nPERM\nDISP\nQ\nN\n");
+    Replies r = replies(run.out);
+    EXPECT_TRUE(holds(r.start, "Port: COM1, link FAILURE")) << run.out;
+    EXPECT_EQ(r.to["PERM"],
+              (std::vector<std::string>{"Writing configuration ...", "Reading configuration ...",
+                                        "Not written: no answer from the device."}));
+    const auto& disp = r.to["DISP"];
+    ASSERT_FALSE(disp.empty());
+    EXPECT_TRUE(holds(disp, "Beacon interval: 30, every 30 minutes (not written)")) << run.out;
+    EXPECT_EQ(disp.back(), "Not read: no device answered.");
+}
+
 struct Frame {
     std::string hex;
     double gap_ms;  // from the end of the frame before
