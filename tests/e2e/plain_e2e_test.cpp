@@ -2,6 +2,7 @@
 // what the command changed and what it came to, nothing but text and line feeds goes out,
 // and the device gets the frames and waits of the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 
@@ -235,6 +236,15 @@ TEST(Plain, ChosenByOptionVariableOrDumbTerminal) {
         EXPECT_EQ(t.wait_exit(), 1);
         EXPECT_EQ(t.output().find('\x1b'), std::string::npos) << t.output();
     }
+}
+
+// A termination signal ends the wait for a line at once, as it ends the screen's.
+TEST(Plain, SignalEndsTheWaitForALine) {
+    SimProcess sim({"--type", "zuv"});
+    Terminal t({zuvcfg_path(), "--plain", "--port", sim.link()});
+    ASSERT_TRUE(t.wait_text("cmd: ")) << t.output();
+    kill(t.pid(), SIGTERM);
+    EXPECT_EQ(t.wait_exit(2000), 1);
 }
 
 }  // namespace
