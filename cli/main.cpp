@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "link/driver.h"
 #include "link/trace.h"
 #include "link/transfer.h"
+#include "platform/line_console.h"
 #include "platform/port_list.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -35,7 +37,12 @@ const char* get_env(const char* name) {
 int run(const zuv::Options& opt, const std::string& name, const zuv::Script* load,
         zuv::Trace* trace) {
     std::string why;
-    auto console = platform::open_terminal(&why);
+    bool plain = opt.plain || (!opt.screen && platform::lines_by_default());
+    std::unique_ptr<platform::Console> console;
+    if (plain)
+        console = std::make_unique<platform::LineConsole>();
+    else
+        console = platform::open_terminal(&why);
     if (!console) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
         return 1;
@@ -44,6 +51,7 @@ int run(const zuv::Options& opt, const std::string& name, const zuv::Script* loa
     com1.set_trace(trace);
     com2.set_trace(trace);
     zuv::Session session(*console, com1, com2, name);
+    session.plain = plain;
     // Automatic backups
     session.backups = zuv::backups_of(opt, ZUVCFG_VERSION);
     session.port_paths = {opt.com1, opt.com2};

@@ -101,6 +101,10 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
         o.com2 = v;
         o.com2_from = "ZUVCFG_COM2";
     }
+    if (const char* v = env("ZUVCFG_PLAIN"); v && *v) {
+        o.plain = std::string(v) != "0";
+        o.screen = !o.plain;
+    }
     bool options_end = false;
     for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
@@ -131,6 +135,9 @@ Options parse_options(const std::vector<std::string>& args, const char* (*env)(c
             o.com2_from = "--com2";
         } else if (value("--trace", &o.trace) || file_option(o, a, value) || backup_option(o, a)) {
             continue;
+        } else if (a == "--plain") {
+            o.plain = true;
+            o.screen = false;
         } else if (a == "--monitor") {
             o.monitor = true;
         } else if (a == "--reset") {
@@ -216,6 +223,9 @@ std::string usage_text(const std::string& name, const Options& o,
            "value, both ports are searched, COM1 first.\n"
            "\n" +
            com_option(1) + com_option(2) + port_option() +
+           "  --plain       the console as lines, for screen readers and pipes (or\n"
+           "                ZUVCFG_PLAIN=1; the default where TERM is dumb or the input or\n"
+           "                output is no terminal, unless ZUVCFG_PLAIN=0)\n"
            "  --monitor     print each line the device sends, with the UTC time, until\n"
            "                Ctrl-C or the end of input; NMEA checksums are checked\n"
            "  --reset       with --monitor: first send RESET, so the device transmits again;\n"

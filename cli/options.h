@@ -44,6 +44,11 @@ struct Options {
     // the console.
     bool no_backup = false;
     bool list_backups = false;
+
+    // The console as lines: --plain or ZUVCFG_PLAIN=1. ZUVCFG_PLAIN=0: the screen, even
+    // where lines would be the default (no terminal, TERM=dumb).
+    bool plain = false;
+    bool screen = false;
 };
 
 // env: a lookup of environment variables (getenv in the program, a table in tests).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/edit.h"
+#include "config/path.h"
 
 namespace zuv {
 namespace {
@@ -20,7 +21,8 @@ constexpr Setting kSettings[] = {
      .draw = Draw::kNone,
      .help = {.syntax = "MODE [ ZUV | JEX ]",
             .audience = Audience::kSoftware,
-            .body = "    Configures the unit as a ZUV Module or a JEX ENCODER.  Default:  ZUV"}},
+            .body = "    Configures the unit as a ZUV Module or a JEX ENCODER.  Default:  ZUV"},
+     .words = {.name = "Device type"}},
     {.keyword = "MYC", .number = kCmdMYC, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kEntry0, .to = img::kEntry0 + img::kSsid}, .edit = MYC_command,
      .value = Value::kCall, .label = "\n\r  MYCall [xxxxxx][-n]",
@@ -29,7 +31,8 @@ constexpr Setting kSettings[] = {
             .body = "    Sets the \"FROM\" call sign and its SSID.  Default:  NOCALL-0\n\n"
                   "    The call sign has up to 6 characters and may be followed by a hyphen\n"
                   "    and the SSID; without an SSID, 0 is used.  The \"TO\" call sign is\n"
-                  "    fixed by APRS."}},
+                  "    fixed by APRS."},
+     .words = {.name = "Call sign"}},
     {.keyword = "VIA", .number = kCmdVIA, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kPathCont, .to = kToPathEnd}, .edit = VIA_command,
      .value = Value::kPath, .draw = Draw::kPath, .label = "  VIA [xxxxxx][-n] [,xxxxxx][-n] ...\n\r   ",
@@ -45,13 +48,15 @@ constexpr Setting kSettings[] = {
                   "       directional or omni-directional path that an APRS digipeater\n"
                   "       routes.\n\n"
                   "    Analog input 1 chooses the mode:  below 0.12 volts \"DIGI\", otherwise\n"
-                  "    \"SSID\"."}},
+                  "    \"SSID\"."},
+     .words = {.name = "Digipeater path"}},
     {.keyword = "PTT", .number = kCmdPTT, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.flag_bits = kFlagPttLow}, .edit = PTT_command, .value = Value::kPtt,
      .label = "\n\r  PTT [0|1]",
      .help = {.syntax = "PTT [0|1]",
             .audience = Audience::kBoth,
-            .body = "    Sets the PTT output active low (0) or active high (1).  Default:  1"}},
+            .body = "    Sets the PTT output active low (0) or active high (1).  Default:  1"},
+     .words = {.name = "PTT output"}},
     {.keyword = "MYS", .number = kCmdMYS, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kSymbol, .to = img::kSymtable}, .edit = MYS_command,
      .value = Value::kSymbol, .draw = Draw::kSymbol, .label = "\n\r  MYSymbol [sym][/,\\,(0-9 A-Z)]",
@@ -66,7 +71,8 @@ constexpr Setting kSettings[] = {
                   "    second character \"\\\":  a symbol of the alternate symbol table;\n"
                   "    second character 0-9 or A-Z:  that character is an alphanumeric\n"
                   "    overlay on the secondary-table symbol given by the first character.\n"
-                  "    The APRS manual lists which symbol each character stands for."}},
+                  "    The APRS manual lists which symbol each character stands for."},
+     .words = {.name = "Symbol"}},
     {.keyword = "TXD", .number = kCmdTXD, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kTxsync, .to = img::kTxsync}, .edit = TXD_command,
      .value = Value::kDelay, .label = "  TXDelay [n]*10 msec", .preset = {32, 32},
@@ -76,7 +82,8 @@ constexpr Setting kSettings[] = {
                   "    the start of transmission.  n counts 10 milliseconds.\n"
                   "    Default:  n=21 (213 msec)\n\n"
                   "    Sync characters are sent during the delay, so it is rounded up to a\n"
-                  "    whole number of sync characters."}},
+                  "    whole number of sync characters."},
+     .words = {.name = "TX delay"}},
     {.keyword = "TXDP", .number = kCmdTXDP, .runs_on = kJexOnly, .listed = kJexOnly,
      .owns = {.from = img::kTxdp, .to = img::kTxdp}, .edit = TXDP_command,
      .value = Value::kDelay, .label = "  TXDP [n]*10 msec", .preset = {15, 15},
@@ -86,7 +93,8 @@ constexpr Setting kSettings[] = {
                   "    user's release of the PTT switch and the start of transmission.\n"
                   "    n counts 10 milliseconds.  Default:  n=10 (100 msec)\n\n"
                   "    Sync characters are sent during the delay, so it is rounded up to a\n"
-                  "    whole number of sync characters."}},
+                  "    whole number of sync characters."},
+     .words = {.name = "TX delay after PTT release"}},
     {.keyword = "PER", .number = kCmdPER, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kPer, .to = img::kPer}, .edit = PER_command,
      .value = Value::kNumber, .label = "  PERiod [n]*1 sec",
@@ -97,7 +105,8 @@ constexpr Setting kSettings[] = {
                   "    Default:  n=1 (1 second)\n\n"
                   "    ZUV Module:  every time interval is a multiple of PER.\n\n"
                   "    JEX ENCODER:  POS is a multiple of PER, and the other times are\n"
-                  "    multiples of POS."}},
+                  "    multiples of POS."},
+     .words = {.name = "Base period", .every = true}},
     {.keyword = "POS", .number = kCmdPOS, .runs_on = kBothTypes, .listed = kZuvOnly,
      .owns = {.from = img::kPosit, .to = img::kPosit}, .edit = POS_command,
      .value = Value::kNumber, .label = "\n\r  \xC3- POSition [n]*\"PER\"",
@@ -109,7 +118,8 @@ constexpr Setting kSettings[] = {
                   "    n counts base periods (PER).\n\n"
                   "    ZUV Module:  \"POS 0\" turns position reporting off.\n\n"
                   "    JEX ENCODER:  \"POS 1\" is the minimum; position reports are always\n"
-                  "    sent."}},
+                  "    sent."},
+     .words = {.name = "Position interval", .zero = "off", .every = true}},
     {.keyword = "STR", .number = kCmdSTR, .runs_on = kZuvOnly, .listed = kZuvOnly,
      .owns = {.from = img::kFilter, .to = img::kFilter + img::kFilterLen - 1},
      .edit = STR_command, .value = Value::kBytes, .label = "\n\r  \xB3  STRing <NMEA string>",
@@ -126,7 +136,8 @@ constexpr Setting kSettings[] = {
                   "    \"str GP???\", or simply \"str GP\", sends all sentences.  The ZUV\n"
                   "    Module cannot pass them all on, since they arrive from the GPS at\n"
                   "    4800 baud and leave over AX.25 at 1200 baud; the wildcard facility\n"
-                  "    is meant for a later 9600 baud packet link."}},
+                  "    is meant for a later 9600 baud packet link."},
+     .words = {.name = "NMEA sentence"}},
     {.keyword = "TELE", .number = kCmdTELE, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kTele, .to = img::kTele, .flag_bits = kFlagTwoChannels},
      .edit = TELE_command, .value = Value::kTelemetry, .label = "\n\r  \xC3- TELEmetry [n]",
@@ -143,7 +154,8 @@ constexpr Setting kSettings[] = {
                   "    n counts the position reports actually sent.  Default:  n=10\n\n"
                   "    The second argument, 2 or 5, is the number of analog channels sent.\n"
                   "    With 2, channels 0 and 2 are sent.  Default:  5 channels\n\n"
-                  "    \"TELE 0\" turns telemetry transmissions off."}},
+                  "    \"TELE 0\" turns telemetry transmissions off."},
+     .words = {.name = "Telemetry interval", .zero = "off", .every = true}},
     {.keyword = "B", .number = kCmdB, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.from = img::kBeacon, .to = img::kBeacon}, .edit = B_command,
      .value = Value::kNumber, .label = "\n\r  \xC3- Beacon [n]",
@@ -155,7 +167,8 @@ constexpr Setting kSettings[] = {
                   "    The text itself is set with the BT command.  \"B 0\", or B with no\n"
                   "    argument, turns beacon text transmissions off.\n\n"
                   "    ZUV Module:  n counts base periods (PER).\n\n"
-                  "    JEX ENCODER:  n counts the position reports actually sent (POS)."}},
+                  "    JEX ENCODER:  n counts the position reports actually sent (POS)."},
+     .words = {.name = "Beacon interval", .zero = "off", .every = true}},
     {.keyword = "BT", .number = kCmdBT, .runs_on = kBothTypes, .listed = kBothTypes,
      .owns = {.text = OwnedText::kBeacon}, .edit = BT_command, .value = Value::kText,
      .draw = Draw::kBeaconText, .label = "\n\r  \xB3  BText <text>\n\r  \xB3  ",
@@ -163,7 +176,8 @@ constexpr Setting kSettings[] = {
      .help = {.syntax = "BText <text>",
             .audience = Audience::kBoth,
             .body = "    Sets the beacon text, up to 80 characters.  How often it is sent is\n"
-                  "    set with the B command."}},
+                  "    set with the B command."},
+     .words = {.name = "Beacon text"}},
     {.keyword = "CW", .number = kCmdCW, .runs_on = kZuvOnly, .listed = kZuvOnly,
      .owns = {.from = img::kMorse, .to = img::kMorse}, .edit = CW_command,
      .value = Value::kNumber, .label = "\n\r  \xC0- CWid [n]",
@@ -173,14 +187,16 @@ constexpr Setting kSettings[] = {
             .body = "    Sets the interval of CW ID (Morse code) transmissions.  Default:  n=0\n"
                   "    n counts base periods (PER).  The CW ID text is set with the CWI\n"
                   "    command.  \"CW 0\", or CW with no argument, turns CW ID transmissions\n"
-                  "    off."}},
+                  "    off."},
+     .words = {.name = "CW ID interval", .zero = "off", .every = true}},
     {.keyword = "CWI", .number = kCmdCWI, .runs_on = kZuvOnly, .listed = kZuvOnly,
      .owns = {.text = OwnedText::kCwId}, .edit = CWI_command, .value = Value::kText,
      .label = "\n\r     CWIdtext <text>", .shown_after = img::kMorse,
      .help = {.syntax = "CWIdtext <text>",
             .audience = Audience::kZuv,
             .body = "    Sets the CW ID text (Morse code), up to 12 characters.  How often it\n"
-                  "    is sent is set with the CW command."}},
+                  "    is sent is set with the CW command."},
+     .words = {.name = "CW ID text"}},
     {.keyword = "AUTO", .number = kCmdAUTO, .runs_on = kJexOnly, .listed = kJexOnly,
      .owns = {.from = img::kAuto, .to = img::kAuto}, .edit = AUTO_command,
      .value = Value::kNumber, .label = "\n\r     \xC0- AUTO [n]",
@@ -191,7 +207,8 @@ constexpr Setting kSettings[] = {
                   "    n counts position reporting periods (POS).  When the AUTO timer runs\n"
                   "    out and the channel has been quiet for the QUIET time, an automatic\n"
                   "    position report is sent.  \"AUTO 0\" turns automatic transmissions\n"
-                  "    off."}},
+                  "    off."},
+     .words = {.name = "Automatic report interval", .zero = "off", .every = true}},
     {.keyword = "QUIET", .number = kCmdQUIET, .runs_on = kJexOnly, .listed = kJexOnly,
      .owns = {.from = img::kQuiet, .to = img::kQuiet}, .edit = QUIET_command,
      .value = Value::kNumber, .label = "\n\r  QUIET [n]*5 sec",
@@ -201,7 +218,8 @@ constexpr Setting kSettings[] = {
             .body = "    Sets the quiet time-out.  Default:  n=2 (10 seconds)\n\n"
                   "    n counts 5 seconds.  QUIET matters only when the AUTO timer is not\n"
                   "    zero:  when the AUTO timer runs out and the channel has been quiet\n"
-                  "    for the QUIET time, an automatic position report is sent."}},
+                  "    for the QUIET time, an automatic position report is sent."},
+     .words = {.name = "Quiet time"}},
 };
 
 constexpr Action kActions[] = {
@@ -394,6 +412,99 @@ std::string clock_text(Clock clock, long t) {
                       static_cast<unsigned>(t % 60));
     }
     return buf;
+}
+
+std::string time_words(long t) {
+    struct Part {
+        long size;
+        const char* name;
+    };
+    std::string out;
+    for (Part p : {Part{3600, "hour"}, Part{60, "minute"}, Part{1, "second"}}) {
+        long n = t / p.size;
+        t %= p.size;
+        if (n == 0 && !(p.size == 1 && out.empty())) continue;
+        if (!out.empty()) out += ' ';
+        out += std::to_string(n) + " " + p.name + (n == 1 ? "" : "s");
+    }
+    return out;
+}
+
+namespace {
+
+std::string quoted_words(std::string_view bytes) {
+    return "\"" + std::string(bytes) + "\"";
+}
+
+// Hops from..to, ", " between them.
+std::string hop_words(const DeviceConfig& c, int from, int to) {
+    std::string out;
+    for (int k = from; k <= to; ++k) {
+        if (k > from) out += ", ";
+        out += call_sign(c, k, CallEnd::kFirstBlank);
+    }
+    return out.empty() ? "none" : out;
+}
+
+// The JEX encoder's hops in the two groups its switch chooses between.
+std::string path_words(const DeviceConfig& c, DeviceType type) {
+    int n = c.hop_count();
+    if (n == 0) return "none";
+    if (type != DeviceType::kJex) return hop_words(c, 1, n);
+    return "hops 1 to 3: " + hop_words(c, 1, std::min(n, 3)) +
+           "; hops 4 to 7: " + hop_words(c, 4, n);
+}
+
+std::string symbol_words(const DeviceConfig& c) {
+    std::string out = quoted_words(std::string(1, c.symbol()));
+    if (c.symbol_table() == SymbolTable::kAlternate) return out + ", alternate table";
+    if (c.symbol_table() == SymbolTable::kOverlay)
+        return out + ", overlay " + std::string(1, c.symbol_table_byte());
+    return out + ", primary table";
+}
+
+// A count, and the time it stands for or the word for 0.
+std::string count_words(const Setting& s, const DeviceConfig& c, DeviceType type) {
+    int v = c.at(s.owns.from);
+    std::string out = std::to_string(v);
+    if (auto t = seconds_of(s, c, type))
+        out += std::string(", ") + (s.words.every ? "every " : "") + time_words(*t);
+    else if (v == 0 && s.words.zero)
+        out += std::string(", ") + s.words.zero;
+    return out;
+}
+
+}  // namespace
+
+std::string value_words(const Setting& s, const DeviceConfig& c, DeviceType type) {
+    switch (s.value) {
+        case Value::kDeviceType:
+            return type == DeviceType::kJex ? "JEX encoder" : "ZUV module";
+        case Value::kCall:
+            return call_sign(c, 0, CallEnd::kFirstBlank);
+        case Value::kPath:
+            return path_words(c, type);
+        case Value::kPtt:
+            return c.ptt_active_low() ? "0, active low" : "1, active high";
+        case Value::kSymbol:
+            return symbol_words(c);
+        case Value::kDelay:
+            return std::to_string(sync_to_ms(c.at(s.owns.from))) + " milliseconds";
+        case Value::kBytes:
+            return quoted_words(owned_bytes(c, s));
+        case Value::kText: {
+            const Text& t = owned_text(c, s.owns.text);
+            return quoted_words(std::string_view(t.data(), strnlen(t.data(), t.size())));
+        }
+        case Value::kTelemetry:
+            if (type == DeviceType::kJex)
+                return count_words(s, c, type) + ", " + (c.analog_channels() <= 3 ? "2" : "5") +
+                       " analog channels";
+            break;
+        case Value::kNumber:
+            break;
+    }
+    return count_words(s, c, type);
 }
 
 void apply_preset(DeviceConfig& c, const Setting& s, DeviceType type) {

@@ -82,6 +82,15 @@ struct Help {
     const char* body = "";
 };
 
+// How the item is said in words, for a reader of lines or a form: its plain name, the word
+// for a value of 0 where 0 turns it off, and whether the time it stands for is how often it
+// comes ("every 30 seconds").
+struct Words {
+    const char* name = nullptr;
+    const char* zero = nullptr;
+    bool every = false;
+};
+
 struct Setting {
     const char* keyword;  // as the lists show it
     Command number;
@@ -100,6 +109,7 @@ struct Setting {
     bool mode_resets = false;            // MODE gives it the new type's preset
     Help help{};
     Help jex_help{};  // where the JEX encoder's page differs
+    Words words{};
 };
 
 struct Action {
@@ -139,6 +149,12 @@ long report_base(const DeviceConfig& c, DeviceType type);
 std::optional<long> seconds_of(const Setting& s, const DeviceConfig& c, DeviceType type);
 // "(hh:mm:ss hh:mm:ss)" or "(   mm:ss    mm:ss)".
 std::string clock_text(Clock clock, long seconds);
+
+// A time in words: "30 seconds", "1 hour 2 minutes".
+std::string time_words(long seconds);
+// The value of s on type in words, with its unit and what it means: "30, every 30 seconds",
+// "213 milliseconds", "\"GPRMC\"". Bytes of the image and the texts stand as they are.
+std::string value_words(const Setting& s, const DeviceConfig& c, DeviceType type);
 
 // What s takes with no argument on type.
 constexpr int16 preset_of(const Setting& s, DeviceType type) {

@@ -9,6 +9,7 @@
 #include "config/number.h"
 #include "config/settings.h"
 #include "console/dialogue.h"
+#include "console/plain.h"
 #include "console/session.h"
 #include "link/device.h"
 #include "link/framing.h"
@@ -42,11 +43,13 @@ bool write_confirmed(Session& s) {
     };
     WriteOutcome out = write_device(s.link, s.con, s.st, WriteHow{step, {}});
     hold.reset();
+    if (s.plain) s.reply = written_words(out);
     if (out.confirmed()) {
         s.st = out.held;
         s.st.clear_edit_state();
         return true;
     }
+    if (s.plain) return false;
     s.con.cprintf("\rWrite not confirmed: %s.\n\r", not_confirmed(out).c_str());
     s.con.press_any_key();
     return false;
@@ -117,11 +120,20 @@ void GPS_command(Session& s) {
 }
 
 void H_command(Session& s) {
-    if (!s.line.has_arg()) return;
+    if (!s.line.has_arg()) {
+        if (s.plain) s.reply = "H needs a command: H B, for one.";
+        return;
+    }
     upcase(s.line.arg(1));
     int16 n = command_number(s.line.arg(1));
-    if (n == 0) return;
-    help_text(s.con, n, s.st.type);
+    if (n == 0) {
+        if (s.plain) s.reply = std::string("No command ") + s.line.arg(1) + ".";
+        return;
+    }
+    if (s.plain)
+        say_help(s, n);
+    else
+        help_text(s.con, n, s.st.type);
 }
 
 void BLINK_command(Session& s) {
@@ -142,11 +154,17 @@ void COM_command(Session& s) {
 
 void Q_command(Session& s) {
     if (s.st.unsaved()) {
-        s.con.cputs("Parameters changed without sending to ZUV.\n\r");
-        s.con.cputs("  Download prior to quitting?  (Yes/No/Cancel)  ");
+        if (s.plain) {
+            s.con.cputs("\rParameters changed without sending to ZUV.  ");
+        } else {
+            s.con.cputs("Parameters changed without sending to ZUV.\n\r");
+            s.con.cputs("  ");
+        }
+        s.con.cputs("Download prior to quitting?  (Yes/No/Cancel)  ");
         char answer = platform::upper(first_of_answer(s.con));
         if (answer == 'Y') {
             if (!write_confirmed(s)) return;
+            say_reply(s);
         } else if (answer != 'N') {
             return;
         }

@@ -8,6 +8,7 @@
 #include "console/commands.h"
 #include "console/dialogue.h"
 #include "console/module_commands.h"
+#include "console/plain.h"
 #include "link/device.h"
 #include "platform/ascii.h"
 #include "screen/attributes.h"
@@ -77,6 +78,7 @@ void Session::show_port_status() {
 }
 
 void Session::run() {
+    if (plain) plain_run(*this);
     while (true) step();
 }
 

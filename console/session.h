@@ -32,6 +32,10 @@ struct Session {
     // Why the port could not be opened: shown below the prompt until the next command, as
     // the screen itself says only that the link failed. Empty when it opened.
     std::string port_status;
+    // The console as lines (console/plain.h) instead of the screen; and there, what the
+    // command came to, told after the lines it changed.
+    bool plain = false;
+    std::string reply;
 
     Transfer transfer() { return Transfer{link, st, con}; }
 

@@ -21,13 +21,13 @@ void Console::cprintf(const char* fmt, ...) {
     }
     if (static_cast<std::size_t>(n) < sizeof small) {
         va_end(again);
-        screen_.write_text(std::string_view(small, static_cast<std::size_t>(n)));
+        show_text(std::string_view(small, static_cast<std::size_t>(n)));
         return;
     }
     std::vector<char> big(static_cast<std::size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), fmt, again);
     va_end(again);
-    screen_.write_text(std::string_view(big.data(), static_cast<std::size_t>(n)));
+    show_text(std::string_view(big.data(), static_cast<std::size_t>(n)));
 }
 
 bool KeyboardConsole::kbhit() {

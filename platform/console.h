@@ -42,11 +42,11 @@ class Console : public Clock {
     void textattr(std::uint8_t attr) { screen_.set_attr(attr); }
     void gotoxy(int col, int row) { screen_.gotoxy(col, row); }
     int wherey() const { return screen_.row(); }
-    void cputs(const char* text) { screen_.write_text(text); }
+    void cputs(const char* text) { show_text(text); }
     // Formatted output in the manner of printf; "\n" and "\r" act separately.
     void cprintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     // Bytes shown as their glyphs, whatever their value.
-    void put_glyphs(std::string_view bytes) { screen_.write_glyphs(bytes); }
+    void put_glyphs(std::string_view bytes) { show_glyphs(bytes); }
 
     // A key is waiting to be read.
     virtual bool kbhit() = 0;
@@ -64,7 +64,7 @@ class Console : public Clock {
     // on other input.
     virtual std::string read_line(std::size_t max_len) = 0;
     // Shows text, discards the keys already waiting and waits for one key.
-    void press_any_key(const char* text = "Press any key to continue ... ") {
+    virtual void press_any_key(const char* text = "Press any key to continue ... ") {
         cputs(text);
         discard_keys();
         getch();
@@ -88,6 +88,9 @@ class Console : public Clock {
   protected:
     // Some hold is on: a signal that came waits for the last release.
     bool exit_held() const { return exit_holds_ > 0; }
+    // Where text goes: into the screen model, unless the console shows it otherwise.
+    virtual void show_text(std::string_view text) { screen_.write_text(text); }
+    virtual void show_glyphs(std::string_view bytes) { screen_.write_glyphs(bytes); }
 
     ScreenModel screen_;
 

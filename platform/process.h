@@ -29,6 +29,10 @@ int stdin_fd();
 bool stdin_is_terminal();
 // What standard input has; 0 at its end or on an error.
 std::size_t read_stdin(std::uint8_t* buf, std::size_t len);
+// Waits until standard input has bytes (or its end) to read, or a signal of
+// catch_stop_signals came; false for the signal. Nothing is read.
+bool wait_stdin();
+bool stdout_is_terminal();
 
 // Whether standard error is a terminal, and its width in columns (0 when it does not say).
 bool stderr_is_terminal();

@@ -138,5 +138,34 @@ TEST(SettingTable, EachEditMarksItsOwnItemOnTheTypesOfItsRow) {
     }
 }
 
+// A time said in words: each part that is not 0, singular for 1; 0 is "0 seconds".
+TEST(SettingWords, TimeInWords) {
+    struct Case {
+        long seconds;
+        const char* words;
+    } cases[] = {
+        {0, "0 seconds"},           {1, "1 second"},           {59, "59 seconds"},
+        {60, "1 minute"},           {61, "1 minute 1 second"}, {3600, "1 hour"},
+        {7260, "2 hours 1 minute"}, {3601, "1 hour 1 second"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(time_words(c.seconds), c.words) << c.seconds;
+}
+
+// Every row has a plain name, and an interval that 0 turns off says so rather than naming no
+// time.
+TEST(SettingWords, EveryRowIsNamedAndZeroSaysOff) {
+    ConfigState st;
+    load_default(st.device);
+    for (const Setting& s : settings()) {
+        SCOPED_TRACE(s.keyword);
+        ASSERT_NE(s.words.name, nullptr);
+        if (!s.words.zero) continue;
+        DeviceConfig c = st.device;
+        c.set(s.owns.from, 0);
+        std::string said = value_words(s, c, DeviceType::kZuv);
+        EXPECT_EQ(said.substr(0, 7), "0, off") << said;
+    }
+}
+
 }  // namespace
 }  // namespace zuv

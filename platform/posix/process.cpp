@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -85,6 +87,26 @@ std::size_t read_stdin(std::uint8_t* buf, std::size_t len) {
         if (n < 0 && errno == EINTR) continue;
         return 0;
     }
+}
+
+bool wait_stdin() {
+    // The signals stay blocked but inside the wait, so that none comes between the look at
+    // what was caught and the wait.
+    sigset_t stops{}, old{};
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, &old);
+    int rc = -1;
+    if (g_caught.load() == 0) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        rc = ppoll(&p, 1, nullptr, &old);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return rc > 0 || (rc < 0 && errno != EINTR && g_caught.load() == 0);
+}
+
+bool stdout_is_terminal() {
+    return isatty(STDOUT_FILENO) == 1;
 }
 
 bool stderr_is_terminal() {

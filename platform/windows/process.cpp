@@ -134,6 +134,17 @@ std::size_t read_stdin(std::uint8_t* buf, std::size_t len) {
     return len == 0 ? 0 : stdin_reader().take(buf, len);
 }
 
+bool wait_stdin() {
+    HANDLE handles[2] = {win::stdin_event(), win::wake_event()};
+    if (g_stop) return false;
+    DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    return which == WAIT_OBJECT_0 || !g_stop;
+}
+
+bool stdout_is_terminal() {
+    return is_console(STD_OUTPUT_HANDLE);
+}
+
 bool stderr_is_terminal() {
     return is_console(STD_ERROR_HANDLE);
 }

@@ -217,7 +217,8 @@ TEST(Faults, EndOfInputAtEveryWait) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimProcess sim;
-        Terminal t(on(sim.link()), {}, 25, 80, Wiring::kStdinPipe);
+        // the screen, which lines would replace where the input is no terminal
+        Terminal t(on(sim.link()), {"ZUVCFG_PLAIN=0"}, 25, 80, Wiring::kStdinPipe);
         at_prompt(t);
         std::size_t since = t.output().size();
         t.send_stdin("B 30\n");  // an unsaved change, so that Q asks
@@ -280,7 +281,7 @@ TEST(Faults, CtrlZAndFg) {
 
 TEST(Faults, StandardOutputGone) {
     SimProcess sim;
-    Terminal t(on(sim.link()), {}, 25, 80, Wiring::kStdoutGone);
+    Terminal t(on(sim.link()), {"ZUVCFG_PLAIN=0"}, 25, 80, Wiring::kStdoutGone);
     ASSERT_TRUE(sim.wait_frames(2));
     long before = cpu_ms(t.pid());
     // A console that spins on its gone output spends the budget long before the deadline.

@@ -190,6 +190,29 @@ TEST_P(WindowsConsole, ShowPrintsWhatLinuxPrints) {
     EXPECT_EQ(win.out, crlf);
 }
 
+// Commands piped in: the console as lines, the same lines as the Linux zuvcfg's in the C
+// locale, ending in CR LF; and the same frames on the line.
+TEST_P(WindowsConsole, PipedSessionPrintsWhatLinuxPrints) {
+    std::string script = write_file(temp_dir() + "/script", "B 30\nPERM\nDISP\nH B\nQ\n");
+    const std::string piped = "exec \"$@\" 1 < \"$0\"";
+    SimProcess lin_sim({"--type", GetParam()}), win_sim({"--type", GetParam()}), com2({"--silent"});
+    Captured lin = run_capture({"/bin/sh", "-c", piped, script, zuvcfg_path(), "--com1",
+                                lin_sim.link(), "--com2", com2.link()},
+                               {"LC_ALL=C"});
+    ASSERT_NE(lin.out.find("Written and confirmed."), std::string::npos) << lin.out << lin.err;
+    std::string crlf;
+    for (char c : lin.out) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    map_ports(win_sim.link(), com2.link());
+    std::vector<std::string> argv = {"/bin/sh", "-c", piped, script};
+    for (const std::string& a : exe_argv({})) argv.push_back(a);
+    Captured win = run_capture(argv);
+    EXPECT_EQ(win.status, lin.status) << win.err;
+    EXPECT_EQ(win.out, crlf);
+    auto lin_rx = lin_sim.received(), win_rx = win_sim.received();
+    ASSERT_EQ(lin_rx.size(), win_rx.size());
+    for (std::size_t i = 0; i < lin_rx.size(); ++i) EXPECT_EQ(lin_rx[i].hex, win_rx[i].hex) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDeviceTypes, WindowsConsole, ::testing::Values("zuv", "jex"));
 
 }  // namespace
