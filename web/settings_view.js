@@ -57,6 +57,8 @@ var zuvSettings = (globalThis.zuvSettings = {});
   };
 
   const controlOf = (keyword) => $('set-' + keyword);
+  // The screen draws no row for MODE.
+  const nameOf = (s) => s.label || 'Device type';
 
   const outcome = (done, state) => {
     if (!done.keyword) {
@@ -66,7 +68,7 @@ var zuvSettings = (globalThis.zuvSettings = {});
     const s = state.settings.find((x) => x.keyword === done.keyword);
     if (!s) return;
     const asTyped = done.typed === s.value || done.typed === '' ? '' : ' (typed ' + done.typed + ')';
-    say(s.label + ': ' + (s.value || 'none') + asTyped + (s.unsaved ? ', not written.' : '.'));
+    say(nameOf(s) + ': ' + (s.value || 'none') + asTyped + (s.unsaved ? ', not written.' : '.'));
   };
 
   const commit = (s, control) => {
@@ -81,7 +83,7 @@ var zuvSettings = (globalThis.zuvSettings = {});
     const label = document.createElement('label');
     label.htmlFor = 'set-' + s.keyword;
     const name = document.createElement('span');
-    name.textContent = s.label || 'Device type';
+    name.textContent = nameOf(s);
     const mark = document.createElement('span');
     mark.className = 'mark';
     mark.id = 'mark-' + s.keyword;
@@ -119,8 +121,10 @@ var zuvSettings = (globalThis.zuvSettings = {});
     return div;
   };
 
+  // A new form for a new shape (MODE changes the settings); focus stays on its control.
   const build = (state) => {
     const form = $('settings-form');
+    const focused = form.contains(document.activeElement) ? document.activeElement.id : '';
     form.replaceChildren();
     let set = null;
     let group = '';
@@ -135,6 +139,7 @@ var zuvSettings = (globalThis.zuvSettings = {});
       }
       set.appendChild(field(s));
     }
+    if (focused && $(focused)) $(focused).focus();
   };
 
   // The values and marks of a state; a control being typed into keeps what is typed.
