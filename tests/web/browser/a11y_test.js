@@ -201,3 +201,26 @@ test('by keyboard alone: every control reached in order and operated, then writt
   const lines = await savedLines(sim.link, sim.dir);
   for (const line of expected) assert.ok(lines.includes(line), line + ' is not in\n' + lines.join('\n'));
 });
+
+test('a write the device does not confirm is said, and the marks stay', async (t) => {
+  const sim = await startSim(t, 'zuv');
+  const page = await openPage(t, browser, sim.link);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  let before = await said(page);
+  await page.fill('#set-B', '45');
+  await page.press('#set-B', 'Enter');
+  await nextSaid(page, before);
+  before = await said(page);
+  const sent = page.bridge.toDevice.length;
+  await page.getByRole('button', { name: 'Write to device' }).click();
+  // The adapter pulled once the write has begun.
+  while (page.bridge.toDevice.length === sent) await new Promise((r) => setTimeout(r, 5));
+  page.bridge.pull();
+  await page.waitForFunction((n) => document.querySelectorAll('#settings-said p').length >= n + 3, before.length, { timeout: 20000 });
+  const told = (await said(page)).slice(before.length);
+  assert.strictEqual(told[0], 'Writing to the device ...');
+  assert.match(told[1], /^Write not confirmed: /);
+  assert.strictEqual(told[2], 'Not written: the settings stay marked "not written".');
+  assert.strictEqual(await page.textContent('#mark-B'), '(not written)');
+  assert.match(await unsavedCells(page), /45/);
+});
