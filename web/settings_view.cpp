@@ -51,7 +51,7 @@ std::string_view plain_label(const char* label) {
     return "";
 }
 
-// A row in the timing tree: PER, and the rows the screen draws below it, indented.
+// A row of the timing tree below PER: its label stands further in than the others' two spaces.
 bool in_tree(std::string_view label) {
     std::size_t from = label.find_first_not_of("\n\r");
     std::string_view line = label.substr(from == std::string_view::npos ? label.size() : from);
