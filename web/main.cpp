@@ -26,6 +26,7 @@
 #include "platform/port_list.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "web/settings_view.h"
 #include "web/sim_port.h"
 
 #ifndef ZUVCFG_VERSION
@@ -91,7 +92,11 @@ int run(const zuv::Options& opt, const zuv::Script* load, std::string* why) {
     try {
         session.start(nullptr);
         if (load) zuv::load_into(session.st, *load);
-        session.run();
+        // The settings view is told the state at each prompt.
+        while (true) {
+            web::publish_settings(session.st);
+            session.step();
+        }
     } catch (const platform::ProgramExit& e) {
         return e.status;
     } catch (const std::exception& e) {

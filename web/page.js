@@ -110,6 +110,8 @@ var zuvPage = (globalThis.zuvPage = { request: {} });
     zuvWeb.attachScreen(screen);
     zuvWeb.onCursor = showCursor;
     screen.addEventListener('keydown', (e) => {
+      // Shift-Tab leaves the screen, so that the keyboard alone reaches the rest of the page.
+      if (e.key === 'Tab' && e.shiftKey) return;
       if (zuvWeb.typeKey(e)) e.preventDefault();
     });
     screen.focus();

@@ -27,7 +27,9 @@ EM_JS(int, js_take_input, (std::uint8_t* buf, int max), {
     HEAPU8.set(bytes, buf);
     return bytes.length;
 });
+// A wait for a key is told to the page (its settings view answers a message's key wait).
 EM_ASYNC_JS(void, js_wait_input, (int ms), {
+    if (zuvWeb.onKeyWait) zuvWeb.onKeyWait();
     if (!zuvWeb.input.length && !zuvWeb.exitRequested) await zuvWeb.nextEvent(ms);
 });
 // clang-format on
