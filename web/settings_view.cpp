@@ -38,19 +38,6 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-// The screen's label without its tree: the line that names the item.
-std::string_view plain_label(const char* label) {
-    std::string_view rest(label ? label : "");
-    while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
-        std::size_t from = line.find_first_not_of(" \r-\xC3\xB3\xC0\xC4");
-        if (from != std::string_view::npos) return line.substr(from);
-    }
-    return "";
-}
-
 // A row of the timing tree below PER: its label stands further in than the others' two spaces.
 bool in_tree(std::string_view label) {
     std::size_t from = label.find_first_not_of("\n\r");
@@ -59,10 +46,21 @@ bool in_tree(std::string_view label) {
            std::isalpha(static_cast<unsigned char>(line[2])) == 0;
 }
 
-// What an interval that counts reports counts, in words.
+// The unit of a setting's number, in words; empty for one that has none.
 const char* unit_words(const zuv::Setting& s, zuv::DeviceType type) {
-    if (s.time.unit != zuv::Unit::kReport) return "";
-    return type == zuv::DeviceType::kJex ? ", counts position reports" : ", counts PERiods";
+    if (s.value == zuv::Value::kDelay) return ", in 10 milliseconds";
+    if (s.time.clock == zuv::Clock::kNone) return "";
+    switch (s.time.unit) {
+        case zuv::Unit::kSecond:
+            return ", in seconds";
+        case zuv::Unit::kFiveSeconds:
+            return ", in 5 seconds";
+        case zuv::Unit::kPeriod:
+            return ", in base periods";
+        case zuv::Unit::kReport:
+            return type == zuv::DeviceType::kJex ? ", in position reports" : ", in base periods";
+    }
+    return "";
 }
 
 // One number: on the JEX encoder TELE also takes the number of analog channels.
@@ -93,8 +91,8 @@ std::string help_text(const zuv::Help* help) {
 std::string setting_json(const zuv::ConfigState& st, const zuv::Setting& s, const char* group) {
     const zuv::Help* help = zuv::help_of(s.number, st.type);
     std::string out = "{\"keyword\":" + quoted(s.keyword);
-    out += ",\"label\":" +
-           quoted(std::string(plain_label(zuv::label_of(s, st.type))) + unit_words(s, st.type));
+    // The item's name and unit, as the console as lines says them.
+    out += ",\"label\":" + quoted(std::string(s.words.name) + unit_words(s, st.type));
     out += ",\"help\":" + quoted(help_text(help)) + ",\"group\":" + quoted(group);
     int min = 0, max = 0;
     if (s.value == zuv::Value::kDeviceType) {

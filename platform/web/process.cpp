@@ -30,6 +30,15 @@ std::size_t read_stdin(std::uint8_t*, std::size_t) {
     return 0;
 }
 
+// The page has no standard input: its end is there at once.
+bool wait_stdin() {
+    return true;
+}
+
+bool stdout_is_terminal() {
+    return false;
+}
+
 bool stderr_is_terminal() {
     return false;
 }

@@ -97,10 +97,10 @@ for (const [type, shape] of Object.entries(shapes)) {
         ['number', min, max], keyword);
     }
     // Each control's name is its label, its description its help page.
-    const per = page.getByRole('spinbutton', { name: 'PERiod [n]*1 sec' });
+    const per = page.getByRole('spinbutton', { name: 'Base period, in seconds' });
     assert.match(await per.evaluate((c) => document.getElementById(c.getAttribute('aria-describedby')).textContent),
       /^PERiod \[n\]\n1 ≤ n ≤ 254\n/);
-    assert.ok(await page.getByRole('textbox', { name: 'MYCall [xxxxxx][-n]' }).isVisible());
+    assert.ok(await page.getByRole('textbox', { name: 'Call sign' }).isVisible());
     assert.strictEqual(await page.getByRole('combobox', { name: 'Device type' }).inputValue(), type.toUpperCase());
   });
 }
@@ -113,14 +113,14 @@ test('an edit in either view is the one state: marks, values and messages in bot
   let before = await said(page);
   await page.fill('#set-B', '30');
   await page.press('#set-B', 'Enter');
-  assert.strictEqual(await nextSaid(page, before), 'Beacon [n], counts PERiods: 30, not written.');
+  assert.strictEqual(await nextSaid(page, before), 'Beacon interval, in base periods: 30, not written.');
   assert.strictEqual(await page.textContent('#mark-B'), '(not written)');
   assert.match(await unsavedCells(page), /30/);
   // Out of range: what the console stored is said beside what was typed.
   before = await said(page);
   await page.fill('#set-B', '300');
   await page.press('#set-B', 'Enter');
-  assert.strictEqual(await nextSaid(page, before), 'Beacon [n], counts PERiods: 254 (typed 300), not written.');
+  assert.strictEqual(await nextSaid(page, before), 'Beacon interval, in base periods: 254 (typed 300), not written.');
   assert.strictEqual(await page.inputValue('#set-B'), '254');
   // A message the console waits on is said, and the console goes on.
   await page.fill('#set-B', '0');
