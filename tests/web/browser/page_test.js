@@ -306,6 +306,53 @@ test('Load puts a file in as unsaved edits', async (t) => {
   assert.match(await cellsOf(page, '17'), /45/);
 });
 
+test('Apply writes a file and confirms it, as --apply does, its progress and outcome below the screen', async (t) => {
+  const simPage = await startSim(t, 'zuv');
+  const simNative = await startSim(t, 'zuv');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvapply-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'apply.cfg');
+  fs.writeFileSync(file, 'MODE ZUV\nB 45\nMYC N0ABC-9\n');
+  const bridge = await startBridge(simPage.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  // Every state the lines below the screen pass through, on each start of the page.
+  await page.addInitScript(() => {
+    globalThis.outputs = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const out = document.querySelector('#output');
+      new MutationObserver(() => outputs.push(out.textContent)).observe(out, { childList: true, characterData: true, subtree: true });
+    });
+  });
+  await waitFor(page, 'cmd:');
+  const before = fs.readFileSync(simPage.eeprom);
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Apply' }).click(),
+  ]);
+  await chooser.setFiles(file);
+  await page.waitForSelector('#ended', { state: 'visible', timeout: 20000 });
+  assert.strictEqual(await page.textContent('#ended-why'), '');
+  const lines = (await page.textContent('#output')).split('\n').filter((l) => l && !l.startsWith('zuvcfg: '));
+  assert.deepStrictEqual(lines, ['COM1 (PORT1): done, written and confirmed', '1 unit: 1 written and confirmed, 0 up to date, 0 failed']);
+  // The unit's line went through the read, the write and its read-back, one line redrawn.
+  const states = (await page.evaluate(() => outputs)).map((o) => o.trimEnd().split('\n').pop().replace(/^[^:]*: /, ''));
+  for (const state of ['reading', 'writing image', 'writing beacon text', 'confirming'])
+    assert.ok(states.includes(state), state + ' not among ' + JSON.stringify([...new Set(states)]));
+  // The checker's advice, as --apply gives it.
+  assert.match(await page.textContent('#output'), /^zuvcfg: warning: B: the beacon text every 45 s;/m);
+  await bridge.close();
+  // The device holds the file: --diff finds nothing, and its EEPROM is what --apply of the
+  // same file writes into a device of its own.
+  assert.notDeepStrictEqual(fs.readFileSync(simPage.eeprom), before);
+  assert.deepStrictEqual(await nativeRun(simPage.link, ['--diff', file]), { status: 0, out: '' });
+  const native = await nativeRun(simNative.link, ['--apply', file]);
+  assert.strictEqual(native.status, 0);
+  assert.deepStrictEqual(native.out.split('\n').filter((l) => l).map((l) => l.replace(/^.*: done/, 'done')),
+    ['done, written and confirmed', lines[1]]);
+  assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simNative.eeprom));
+});
+
 // The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text and cursor.
 function linuxConsole(t, link) {
   const session = 'zuvpage' + process.pid + Math.floor(Math.random() * 1e6);
