@@ -28,11 +28,13 @@ test.after(async () => {
   if (browser) await browser.close();
 });
 
-// zuvsim of the type on a pseudo-terminal of a fresh folder; ends with the test.
-async function startSim(t, type) {
+// zuvsim of the type on a pseudo-terminal of a fresh folder, from the EEPROM text given or
+// its factory state; ends with the test.
+async function startSim(t, type, eepromText) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvpage-'));
   const link = path.join(dir, 'link');
   const eeprom = path.join(dir, 'eeprom');
+  if (eepromText) fs.writeFileSync(eeprom, eepromText);
   const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom], { stdio: 'ignore' });
   t.after(() => {
     sim.kill();
@@ -83,6 +85,24 @@ function frames(chunks) {
     }
   }
   return out;
+}
+
+const byteMs = 10000 / 4800;
+// The frames from one to the next end at the device against their floor, each frame's line
+// time and the waits between them, as the native console's exchanges are measured: printed,
+// and each gap within 10 ms above its floor and never below it. The bytes leave the bridge at
+// once; the page keeps the line time itself, so a frame ends its line time after its start.
+function againstFloor(what, got, waits) {
+  assert.strictEqual(got.length, waits.length + 1, what + ': ' + JSON.stringify(got));
+  for (let i = 0; i < waits.length; ++i) {
+    const floor = got[i].bytes * byteMs + waits[i];
+    const gap = got[i + 1].start - got[i].start;
+    assert.ok(gap >= floor - 1 && gap <= floor + 10, `${what}: frame ${i + 1} to ${i + 2}: gap ${gap} ms, floor ${floor} ms`);
+  }
+  const last = got[got.length - 1];
+  const ms = last.start + last.bytes * byteMs - got[0].start;
+  const floor = got.reduce((sum, f) => sum + f.bytes * byteMs, 0) + waits.reduce((sum, w) => sum + w, 0);
+  console.log(`${what.padEnd(38)} ${ms.toFixed(1).padStart(8)} ms ${floor.toFixed(1).padStart(8)} ms floor  ${(ms / floor).toFixed(3)}`);
 }
 
 const rows = (page) => page.$$eval('#screen > *', (rs) => rs.map((r) => r.textContent));
@@ -180,6 +200,32 @@ for (const type of ['zuv', 'jex']) {
     assert.ok(await page.getByRole('button', { name: 'Start again' }).isVisible());
   });
 }
+
+test('the start-up read, DISP and PERM against their floors at the device\'s end of the bridge', async (t) => {
+  // A ZUV module with its beacon and CW ID texts in use, as the native figures are taken.
+  const sim = await startSim(t, 'zuv', 'image FF014150040220010205073C3C000F4750524D432F2F4E4F43414C4C000000FF\n' +
+    'beacon 68656C6C6F\nmorse 4445204E30\n');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  againstFloor('start-up read with both texts', frames(bridge.toDevice), [201, 201, 201]);
+  await page.focus('#screen');
+  const typed = async (line, ms) => {
+    const from = bridge.toDevice.length;
+    await command(page, line);
+    await page.waitForFunction((l) => {
+      const text = document.querySelector('#screen').textContent;
+      return !text.includes('cmd:  ' + l) && /cmd:  +$/m.test([...document.querySelectorAll('#screen > *')].map((r) => r.textContent).join('\n'));
+    }, line, { timeout: ms });
+    return from;
+  };
+  const disp = await typed('DISP', 10000);
+  againstFloor('DISP with both texts', frames(bridge.toDevice.slice(disp)), [201, 201, 201]);
+  await typed('BT a new beacon text', 5000);
+  const perm = await typed('PERM', 15000);
+  againstFloor('PERM with both texts and read-back', frames(bridge.toDevice.slice(perm)), [201, 501, 301 + 201, 201 + 201, 201, 201]);
+});
 
 test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
   const sim = await startSim(t, 'zuv');
