@@ -399,7 +399,45 @@ test('Apply writes a file and confirms it, as --apply does, its progress and out
   assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simNative.eeprom));
 });
 
-// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text and cursor.
+// A row's attributes as the page marks them: one PC attribute byte in hex for each cell.
+const pageAttributes = (page) =>
+  page.$$eval('#screen > *', (rs) => rs.map((r) => [...r.childNodes].flatMap((n) => [...n.textContent].map(() => n.className.slice(2)))));
+
+// The rows of tmux's capture with its SGR sequences (capture-pane -e) as the PC attribute
+// of each of their 80 cells. A sequence comes where the attributes change, and holds on into
+// the rows below. TERM=screen has 8 colours, so the bright glyph colours come as bold; a cell
+// the terminal never drew has its own colours, light grey on black.
+const kAnsiToPc = [0, 4, 2, 6, 1, 5, 3, 7];
+function sgrAttributes(captured) {
+  let fg = 7, bg = 0, bold = false, blink = false;
+  const set = (codes) => {
+    for (let i = 0; i < codes.length; ++i) {
+      const c = codes[i];
+      if (c === 0) [fg, bg, bold, blink] = [7, 0, false, false];
+      else if (c === 1) bold = true;
+      else if (c === 5) blink = true;
+      else if (c === 22) bold = false;
+      else if (c === 25) blink = false;
+      else if (c >= 30 && c <= 37) fg = kAnsiToPc[c - 30];
+      else if (c === 39) fg = 7;
+      else if (c >= 40 && c <= 47) bg = kAnsiToPc[c - 40];
+      else if (c === 49) bg = 0;
+      else throw new Error('SGR ' + c + ' in ' + JSON.stringify(row));
+    }
+  };
+  return captured.map((row) => {
+    const cells = [];
+    for (const [, codes, ch] of row.matchAll(/\x1b\[([0-9;]*)m|([^\x1b])/gu)) {
+      if (ch === undefined) set(codes.split(';').map(Number));
+      else cells.push(((blink ? 0x80 : 0) | (bg << 4) | (bold ? fg | 8 : fg)).toString(16).padStart(2, '0'));
+    }
+    while (cells.length < 80) cells.push('07');
+    return cells;
+  });
+}
+
+// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text, its
+// cells' attributes and its cursor.
 function linuxConsole(t, link) {
   const session = 'zuvpage' + process.pid + Math.floor(Math.random() * 1e6);
   const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
@@ -413,6 +451,7 @@ function linuxConsole(t, link) {
   });
   return {
     rows: () => tmux('capture-pane', '-p', '-t', session).split('\n').slice(0, 25),
+    attributes: () => sgrAttributes(tmux('capture-pane', '-p', '-e', '-N', '-t', session).split('\n').slice(0, 25)),
     cursor: () => tmux('display', '-p', '-t', session, '#{cursor_x},#{cursor_y}').trim().split(',').map((n) => Number(n) + 1).join(','),
     type: (text) => tmux('send-keys', '-t', session, '-l', text),
     enter: () => tmux('send-keys', '-t', session, 'Enter'),
@@ -428,37 +467,56 @@ const hasTmux = (() => {
   }
 })();
 
-test('the page shows the screen the Linux console shows, cell for cell, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
+test('the page shows the screen the Linux console shows, cell for cell with its attributes, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
   const simPage = await startSim(t, 'zuv');
   const simLinux = await startSim(t, 'zuv');
   const bridge = await startBridge(simPage.link);
   t.after(() => bridge.close());
   const page = await openPage(t, bridge);
   const linux = linuxConsole(t, simLinux.link);
+  // Each row's attributes as runs, "1e*80", so that a difference shows where it is.
+  const runs = (cells) => cells.reduce((out, a) => {
+    const last = out[out.length - 1];
+    if (last && last[0] === a) ++last[1];
+    else out.push([a, 1]);
+    return out;
+  }, []).map(([a, n]) => a + '*' + n).join(' ');
   const same = async (step) => {
-    let a = [], b = [], ca = '', cb = '';
+    let a = [], b = [], aa = [], ab = [], ca = '', cb = '';
     for (let i = 0; i < 50; ++i) {
       a = (await rows(page)).map((r) => r.trimEnd());
       b = linux.rows().map((r) => r.trimEnd());
+      aa = (await pageAttributes(page)).map(runs);
+      ab = linux.attributes().map(runs);
       ca = await page.getAttribute('#screen', 'data-cursor');
       cb = linux.cursor();
-      if (a.join('\n') === b.join('\n') && ca === cb) return;
+      if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb) return;
       await new Promise((r) => setTimeout(r, 100));
     }
     assert.deepStrictEqual(a, b, step);
+    assert.deepStrictEqual(aa, ab, step + ': the attributes');
     assert.strictEqual(ca, cb, step + ': the cursor');
   };
   await waitFor(page, 'cmd:');
   await same('the start-up read');
   assert.match(linux.rows()[0], /ZUV Configuration v1\.07 .*Comm Link OK/);
   await page.focus('#screen');
-  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ']) {
+  // DISP reads the device again: the edit after it is unsaved, and Q asks about it.
+  // Each step is compared once the page has shown its effect, not while both still show
+  // the one before.
+  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ', '', 'B 30', 'Q']) {
+    const before = await screenText(page);
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
     linux.type(line);
     linux.enter();
+    await page.waitForFunction((b) => {
+      const text = [...document.querySelectorAll('#screen > *')].map((r) => r.textContent).join('\n');
+      return text !== b && /^cmd: *$|Press any key|Download prior/m.test(text);
+    }, before);
     await same(line || 'a key');
   }
+  assert.match(await screenText(page), /Download prior to quitting\?  \(Yes\/No\/Cancel\)/);
 });
 
 test('a browser without Web Serial says which can reach a port, and still offers Try it', async (t) => {
