@@ -252,7 +252,7 @@ test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
   assert.match(await cellsOf(page, '17'), /45/, 'the unsaved marks went:\n' + (await screenText(page)));
 });
 
-test('Try it without a device reaches the prompt, and PERM confirms on the simulated device', async (t) => {
+test('Try it without a device reaches the prompt, and PERM and Apply confirm on the simulated device', async (t) => {
   const page = await openPage(t, null);
   await page.getByRole('button', { name: 'Try it without a device' }).click();
   await waitFor(page, 'Comm Link OK');
@@ -276,6 +276,17 @@ test('Try it without a device reaches the prompt, and PERM confirms on the simul
   assert.match(kept[1], /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: kept[0] }).click()]);
   assert.match(fs.readFileSync(await download.path(), 'utf8'), /^MYC N0ABC-9$/m);
+  // Apply writes the simulated device too, and the next start reads what it wrote.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvtry-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(dir, 'b.cfg'), 'MODE ZUV\nB 45\n');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Apply' }).click()]);
+  await chooser.setFiles(path.join(dir, 'b.cfg'));
+  await page.waitForSelector('#ended', { state: 'visible', timeout: 20000 });
+  assert.match(await page.textContent('#output'), /^COM1 \(SIM\): done, written and confirmed$/m);
+  await page.getByRole('button', { name: 'Start again' }).click();
+  await waitFor(page, 'cmd:');
+  assert.match(await screenText(page), /Beacon \[n\] +45 /);
 });
 
 // zuvcfg on the same zuvsim, with the mode's arguments; its standard output.
