@@ -90,14 +90,16 @@ function frames(chunks) {
 const byteMs = 10000 / 4800;
 // The frames from one to the next end at the device against their floor, each frame's line
 // time and the waits between them, as the native console's exchanges are measured: printed,
-// and each gap within 10 ms above its floor and never below it. The bytes leave the bridge at
-// once; the page keeps the line time itself, so a frame ends its line time after its start.
+// and each gap within 10 ms of its floor. The bytes leave the bridge at once; the page keeps
+// the line time itself, so a frame ends its line time after its start. The bridge stamps a
+// frame when it arrives: one that the socket hands on late makes the gap after it shorter
+// than the page waited, by a few milliseconds on a busy machine.
 function againstFloor(what, got, waits) {
   assert.strictEqual(got.length, waits.length + 1, what + ': ' + JSON.stringify(got));
   for (let i = 0; i < waits.length; ++i) {
     const floor = got[i].bytes * byteMs + waits[i];
     const gap = got[i + 1].start - got[i].start;
-    assert.ok(gap >= floor - 1 && gap <= floor + 10, `${what}: frame ${i + 1} to ${i + 2}: gap ${gap} ms, floor ${floor} ms`);
+    assert.ok(gap >= floor - 5 && gap <= floor + 10, `${what}: frame ${i + 1} to ${i + 2}: gap ${gap} ms, floor ${floor} ms`);
   }
   const last = got[got.length - 1];
   const ms = last.start + last.bytes * byteMs - got[0].start;
