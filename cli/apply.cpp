@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/dialogue.h"
 #include "files/backups.h"
 #include "files/config_file.h"
-#include "console/dialogue.h"
 #include "link/device.h"
 #include "link/driver.h"
 #include "link/framing.h"
@@ -278,14 +278,19 @@ int run_apply(const Options& opt, const std::string& name, const std::string& ve
     std::vector<BackupResult> backups(units.size());
     BackupDesk desk{backups_of(opt, version), {}};
     platform::catch_stop_signals();
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < units.size(); ++i)
-        threads.emplace_back([&, i] {
-            Job job(units[i], script, opt.reset, board, i, desk, trace);
-            outcomes[i] = job.run();
-            backups[i] = job.backup();
-        });
-    for (std::thread& t : threads) t.join();
+    auto run_unit = [&](std::size_t i) {
+        Job job(units[i], script, opt.reset, board, i, desk, trace);
+        outcomes[i] = job.run();
+        backups[i] = job.backup();
+    };
+    // One unit needs no thread of its own, and a build without threads (the page) has one.
+    if (units.size() == 1) {
+        run_unit(0);
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < units.size(); ++i) threads.emplace_back(run_unit, i);
+        for (std::thread& t : threads) t.join();
+    }
     board.finish(stdout);
     // Told now that no line is redrawn.
     for (const BackupResult& b : backups) {

@@ -2,7 +2,7 @@
 // --apply FILE: each device read, the file and the --set lines applied, and written where it
 // does not hold the result yet. Several --port devices are done at once, each on a thread of
 // its own with its own port, link and clock; they share only the board of their lines and
-// the writing of backups.
+// the writing of backups. One device is done in the calling thread.
 #include <string>
 
 #include "cli/options.h"

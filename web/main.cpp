@@ -1,8 +1,8 @@
 // The page's entry: the console's start-up as cli/main.cpp runs it, on the page's
 // console and the ports the browser has granted. What the page asked for before it started
 // (page.js) comes as the options a command line would give: "Try it" puts the simulated
-// device on COM1 (--com1 SIM), and Save, Load and Compare run --save, --load and --diff with
-// the file the operator picked. When the session ends the page says so.
+// device on COM1 (--com1 SIM), and Save, Load, Compare and Apply run --save, --load, --diff
+// and --apply with the file the operator picked. When the session ends the page says so.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "files/backups.h"
+#include "cli/apply.h"
 #include "cli/modes.h"
 #include "cli/options.h"
 #include "console/session.h"
+#include "files/backups.h"
 #include "link/driver.h"
 #include "platform/files.h"
 #include "platform/port_list.h"
@@ -40,8 +41,8 @@ EM_JS(void, js_session_ended, (int status, const char* why), {
     zuvPage.ended(status, UTF8ToString(why));
 });
 // A field of the page's request: "try" (zuv, jex or ""), "eeprom" (the simulated device's
-// EEPROM as it was kept, or ""), "mode" (--save, --load, --diff or ""), "file" (where the
-// picked file is in the page's file system).
+// EEPROM as it was kept, or ""), "mode" (--save, --load, --diff, --apply or ""), "file"
+// (where the picked file is in the page's file system).
 EM_JS(char*, js_request, (const char* field), {
     const text = String(zuvPage.request[UTF8ToString(field)] || "");
     const size = lengthBytesUTF8(text) + 1;
@@ -122,6 +123,7 @@ int run_page(const zuv::Options& opt, std::string* why) {
         *why = opt.error;
         return 2;
     }
+    if (zuv::apply_mode(opt)) return zuv::run_apply(opt, kName, ZUVCFG_VERSION);
     if (zuv::headless_mode(opt)) {
         int status = zuv::run_headless(opt, kName, ZUVCFG_VERSION);
         if (status == 0 && opt.file_mode == "--save") status = download_saved(why);

@@ -3,9 +3,9 @@
 // ended. Runs before the console starts (emscripten's pre-js), once the page's markup is
 // there.
 //
-// A button that starts another kind of session ("Try it", Save, Load, Compare) leaves its
-// request in the tab's session storage and starts the page again; the console takes it at
-// its start (main.cpp) as the command line it stands for. "Try it" stays until "Connect a
+// A button that starts another kind of session ("Try it", Save, Load, Compare, Apply) leaves
+// its request in the tab's session storage and starts the page again; the console takes it
+// at its start (main.cpp) as the command line it stands for. "Try it" stays until "Connect a
 // device"; a file mode is for one start.
 var zuvPage = (globalThis.zuvPage = { request: {} });
 
@@ -85,11 +85,17 @@ var zuvPage = (globalThis.zuvPage = { request: {} });
     input.click();
   };
 
-  // The lines the file modes print (standard output and error), below the screen.
+  // The lines the file modes print (standard output and error), below the screen. Apply
+  // redraws its units' lines in place as a terminal shows them: up n lines and clear below.
   const print = (text) => {
     const out = $('output');
     out.hidden = false;
-    out.textContent += text + '\n';
+    const redraw = /^\x1b\[(\d+)A\x1b\[J/.exec(text);
+    if (redraw) {
+      out.textContent = out.textContent.split('\n').slice(0, -1 - Number(redraw[1])).concat('').join('\n');
+      text = text.slice(redraw[0].length);
+    }
+    out.textContent += text.replace(/^\r/, '') + '\n';
   };
   Module['print'] = print;
   Module['printErr'] = print;
@@ -147,6 +153,7 @@ var zuvPage = (globalThis.zuvPage = { request: {} });
     $('show-backups').addEventListener('click', showBackups);
     $('load').addEventListener('click', () => pickThen('--load'));
     $('compare').addEventListener('click', () => pickThen('--diff'));
+    $('apply').addEventListener('click', () => pickThen('--apply'));
     if (p.request.try) {
       $('try-type').value = p.request.try;
       $('status').textContent = 'A simulated ' + (p.request.try === 'jex' ? 'JEX encoder' : 'ZUV module') + ' is on COM1.';

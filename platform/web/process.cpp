@@ -1,5 +1,6 @@
-// A page has no process of its own to watch: no signals, no standard input, and standard
-// output and error go to the browser's console log.
+// A page has no process of its own to watch: no signals and no standard input. Standard
+// output and error are the lines below the screen (page.js), which redraw a line in place as
+// a terminal does.
 #include "platform/process.h"
 
 namespace platform {
@@ -40,7 +41,7 @@ bool stdout_is_terminal() {
 }
 
 bool stderr_is_terminal() {
-    return false;
+    return true;
 }
 
 int stderr_columns() {

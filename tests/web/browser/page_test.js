@@ -28,11 +28,13 @@ test.after(async () => {
   if (browser) await browser.close();
 });
 
-// zuvsim of the type on a pseudo-terminal of a fresh folder; ends with the test.
-async function startSim(t, type) {
+// zuvsim of the type on a pseudo-terminal of a fresh folder, from the EEPROM text given or
+// its factory state; ends with the test.
+async function startSim(t, type, eepromText) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvpage-'));
   const link = path.join(dir, 'link');
   const eeprom = path.join(dir, 'eeprom');
+  if (eepromText) fs.writeFileSync(eeprom, eepromText);
   const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom], { stdio: 'ignore' });
   t.after(() => {
     sim.kill();
@@ -83,6 +85,26 @@ function frames(chunks) {
     }
   }
   return out;
+}
+
+const byteMs = 10000 / 4800;
+// The frames from one to the next end at the device against their floor, each frame's line
+// time and the waits between them, as the native console's exchanges are measured: printed,
+// and each gap within 10 ms of its floor. The bytes leave the bridge at once; the page keeps
+// the line time itself, so a frame ends its line time after its start. The bridge stamps a
+// frame when it arrives: one that the socket hands on late makes the gap after it shorter
+// than the page waited, by a few milliseconds on a busy machine.
+function againstFloor(what, got, waits) {
+  assert.strictEqual(got.length, waits.length + 1, what + ': ' + JSON.stringify(got));
+  for (let i = 0; i < waits.length; ++i) {
+    const floor = got[i].bytes * byteMs + waits[i];
+    const gap = got[i + 1].start - got[i].start;
+    assert.ok(gap >= floor - 5 && gap <= floor + 10, `${what}: frame ${i + 1} to ${i + 2}: gap ${gap} ms, floor ${floor} ms`);
+  }
+  const last = got[got.length - 1];
+  const ms = last.start + last.bytes * byteMs - got[0].start;
+  const floor = got.reduce((sum, f) => sum + f.bytes * byteMs, 0) + waits.reduce((sum, w) => sum + w, 0);
+  console.log(`${what.padEnd(38)} ${ms.toFixed(1).padStart(8)} ms ${floor.toFixed(1).padStart(8)} ms floor  ${(ms / floor).toFixed(3)}`);
 }
 
 const rows = (page) => page.$$eval('#screen > *', (rs) => rs.map((r) => r.textContent));
@@ -181,6 +203,32 @@ for (const type of ['zuv', 'jex']) {
   });
 }
 
+test('the start-up read, DISP and PERM against their floors at the device\'s end of the bridge', async (t) => {
+  // A ZUV module with its beacon and CW ID texts in use, as the native figures are taken.
+  const sim = await startSim(t, 'zuv', 'image FF014150040220010205073C3C000F4750524D432F2F4E4F43414C4C000000FF\n' +
+    'beacon 68656C6C6F\nmorse 4445204E30\n');
+  const bridge = await startBridge(sim.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  await waitFor(page, 'cmd:');
+  againstFloor('start-up read with both texts', frames(bridge.toDevice), [201, 201, 201]);
+  await page.focus('#screen');
+  const typed = async (line, ms) => {
+    const from = bridge.toDevice.length;
+    await command(page, line);
+    await page.waitForFunction((l) => {
+      const text = document.querySelector('#screen').textContent;
+      return !text.includes('cmd:  ' + l) && /cmd:  +$/m.test([...document.querySelectorAll('#screen > *')].map((r) => r.textContent).join('\n'));
+    }, line, { timeout: ms });
+    return from;
+  };
+  const disp = await typed('DISP', 10000);
+  againstFloor('DISP with both texts', frames(bridge.toDevice.slice(disp)), [201, 201, 201]);
+  await typed('BT a new beacon text', 5000);
+  const perm = await typed('PERM', 15000);
+  againstFloor('PERM with both texts and read-back', frames(bridge.toDevice.slice(perm)), [201, 501, 301 + 201, 201 + 201, 201, 201]);
+});
+
 test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
   const sim = await startSim(t, 'zuv');
   const bridge = await startBridge(sim.link);
@@ -206,7 +254,7 @@ test('a unit pulled in the middle of PERM is not shown as saved', async (t) => {
   assert.match(await cellsOf(page, '17'), /45/, 'the unsaved marks went:\n' + (await screenText(page)));
 });
 
-test('Try it without a device reaches the prompt, and PERM confirms on the simulated device', async (t) => {
+test('Try it without a device reaches the prompt, and PERM and Apply confirm on the simulated device', async (t) => {
   const page = await openPage(t, null);
   await page.getByRole('button', { name: 'Try it without a device' }).click();
   await waitFor(page, 'Comm Link OK');
@@ -230,6 +278,17 @@ test('Try it without a device reaches the prompt, and PERM confirms on the simul
   assert.match(kept[1], /^NOCALL-\d{8}-\d{6}Z\.cfg$/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: kept[0] }).click()]);
   assert.match(fs.readFileSync(await download.path(), 'utf8'), /^MYC N0ABC-9$/m);
+  // Apply writes the simulated device too, and the next start reads what it wrote.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvtry-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(dir, 'b.cfg'), 'MODE ZUV\nB 45\n');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Apply' }).click()]);
+  await chooser.setFiles(path.join(dir, 'b.cfg'));
+  await page.waitForSelector('#ended', { state: 'visible', timeout: 20000 });
+  assert.match(await page.textContent('#output'), /^COM1 \(SIM\): done, written and confirmed$/m);
+  await page.getByRole('button', { name: 'Start again' }).click();
+  await waitFor(page, 'cmd:');
+  assert.match(await screenText(page), /Beacon \[n\] +45 /);
 });
 
 // zuvcfg on the same zuvsim, with the mode's arguments; its standard output.
@@ -306,7 +365,92 @@ test('Load puts a file in as unsaved edits', async (t) => {
   assert.match(await cellsOf(page, '17'), /45/);
 });
 
-// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text and cursor.
+test('Apply writes a file and confirms it, as --apply does, its progress and outcome below the screen', async (t) => {
+  const simPage = await startSim(t, 'zuv');
+  const simNative = await startSim(t, 'zuv');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvapply-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'apply.cfg');
+  fs.writeFileSync(file, 'MODE ZUV\nB 45\nMYC N0ABC-9\n');
+  const bridge = await startBridge(simPage.link);
+  t.after(() => bridge.close());
+  const page = await openPage(t, bridge);
+  // Every state the lines below the screen pass through, on each start of the page.
+  await page.addInitScript(() => {
+    globalThis.outputs = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const out = document.querySelector('#output');
+      new MutationObserver(() => outputs.push(out.textContent)).observe(out, { childList: true, characterData: true, subtree: true });
+    });
+  });
+  await waitFor(page, 'cmd:');
+  const before = fs.readFileSync(simPage.eeprom);
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Apply' }).click(),
+  ]);
+  await chooser.setFiles(file);
+  await page.waitForSelector('#ended', { state: 'visible', timeout: 20000 });
+  assert.strictEqual(await page.textContent('#ended-why'), '');
+  const lines = (await page.textContent('#output')).split('\n').filter((l) => l && !l.startsWith('zuvcfg: '));
+  assert.deepStrictEqual(lines, ['COM1 (PORT1): done, written and confirmed', '1 unit: 1 written and confirmed, 0 up to date, 0 failed']);
+  // The unit's line went through the read, the write and its read-back, one line redrawn.
+  const states = (await page.evaluate(() => outputs)).map((o) => o.trimEnd().split('\n').pop().replace(/^[^:]*: /, ''));
+  for (const state of ['reading', 'writing image', 'writing beacon text', 'confirming'])
+    assert.ok(states.includes(state), state + ' not among ' + JSON.stringify([...new Set(states)]));
+  // The checker's advice, as --apply gives it.
+  assert.match(await page.textContent('#output'), /^zuvcfg: warning: B: the beacon text every 45 s;/m);
+  await bridge.close();
+  // The device holds the file: --diff finds nothing, and its EEPROM is what --apply of the
+  // same file writes into a device of its own.
+  assert.notDeepStrictEqual(fs.readFileSync(simPage.eeprom), before);
+  assert.deepStrictEqual(await nativeRun(simPage.link, ['--diff', file]), { status: 0, out: '' });
+  const native = await nativeRun(simNative.link, ['--apply', file]);
+  assert.strictEqual(native.status, 0);
+  assert.deepStrictEqual(native.out.split('\n').filter((l) => l).map((l) => l.replace(/^.*: done/, 'done')),
+    ['done, written and confirmed', lines[1]]);
+  assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simNative.eeprom));
+});
+
+// A row's attributes as the page marks them: one PC attribute byte in hex for each cell.
+const pageAttributes = (page) =>
+  page.$$eval('#screen > *', (rs) => rs.map((r) => [...r.childNodes].flatMap((n) => [...n.textContent].map(() => n.className.slice(2)))));
+
+// The rows of tmux's capture with its SGR sequences (capture-pane -e) as the PC attribute
+// of each of their 80 cells. A sequence comes where the attributes change, and holds on into
+// the rows below. TERM=screen has 8 colours, so the bright glyph colours come as bold; a cell
+// the terminal never drew has its own colours, light grey on black.
+const kAnsiToPc = [0, 4, 2, 6, 1, 5, 3, 7];
+function sgrAttributes(captured) {
+  let fg = 7, bg = 0, bold = false, blink = false;
+  const set = (codes) => {
+    for (let i = 0; i < codes.length; ++i) {
+      const c = codes[i];
+      if (c === 0) [fg, bg, bold, blink] = [7, 0, false, false];
+      else if (c === 1) bold = true;
+      else if (c === 5) blink = true;
+      else if (c === 22) bold = false;
+      else if (c === 25) blink = false;
+      else if (c >= 30 && c <= 37) fg = kAnsiToPc[c - 30];
+      else if (c === 39) fg = 7;
+      else if (c >= 40 && c <= 47) bg = kAnsiToPc[c - 40];
+      else if (c === 49) bg = 0;
+      else throw new Error('SGR ' + c + ' in ' + JSON.stringify(row));
+    }
+  };
+  return captured.map((row) => {
+    const cells = [];
+    for (const [, codes, ch] of row.matchAll(/\x1b\[([0-9;]*)m|([^\x1b])/gu)) {
+      if (ch === undefined) set(codes.split(';').map(Number));
+      else cells.push(((blink ? 0x80 : 0) | (bg << 4) | (bold ? fg | 8 : fg)).toString(16).padStart(2, '0'));
+    }
+    while (cells.length < 80) cells.push('07');
+    return cells;
+  });
+}
+
+// The Linux console on its own zuvsim, in an 80x25 tmux window: its screen's text, its
+// cells' attributes and its cursor.
 function linuxConsole(t, link) {
   const session = 'zuvpage' + process.pid + Math.floor(Math.random() * 1e6);
   const zuvcfg = path.join(path.dirname(zuvsim), 'zuvcfg');
@@ -320,6 +464,7 @@ function linuxConsole(t, link) {
   });
   return {
     rows: () => tmux('capture-pane', '-p', '-t', session).split('\n').slice(0, 25),
+    attributes: () => sgrAttributes(tmux('capture-pane', '-p', '-e', '-N', '-t', session).split('\n').slice(0, 25)),
     cursor: () => tmux('display', '-p', '-t', session, '#{cursor_x},#{cursor_y}').trim().split(',').map((n) => Number(n) + 1).join(','),
     type: (text) => tmux('send-keys', '-t', session, '-l', text),
     enter: () => tmux('send-keys', '-t', session, 'Enter'),
@@ -335,37 +480,56 @@ const hasTmux = (() => {
   }
 })();
 
-test('the page shows the screen the Linux console shows, cell for cell, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
+test('the page shows the screen the Linux console shows, cell for cell with its attributes, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
   const simPage = await startSim(t, 'zuv');
   const simLinux = await startSim(t, 'zuv');
   const bridge = await startBridge(simPage.link);
   t.after(() => bridge.close());
   const page = await openPage(t, bridge);
   const linux = linuxConsole(t, simLinux.link);
+  // Each row's attributes as runs, "1e*80", so that a difference shows where it is.
+  const runs = (cells) => cells.reduce((out, a) => {
+    const last = out[out.length - 1];
+    if (last && last[0] === a) ++last[1];
+    else out.push([a, 1]);
+    return out;
+  }, []).map(([a, n]) => a + '*' + n).join(' ');
   const same = async (step) => {
-    let a = [], b = [], ca = '', cb = '';
+    let a = [], b = [], aa = [], ab = [], ca = '', cb = '';
     for (let i = 0; i < 50; ++i) {
       a = (await rows(page)).map((r) => r.trimEnd());
       b = linux.rows().map((r) => r.trimEnd());
+      aa = (await pageAttributes(page)).map(runs);
+      ab = linux.attributes().map(runs);
       ca = await page.getAttribute('#screen', 'data-cursor');
       cb = linux.cursor();
-      if (a.join('\n') === b.join('\n') && ca === cb) return;
+      if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb) return;
       await new Promise((r) => setTimeout(r, 100));
     }
     assert.deepStrictEqual(a, b, step);
+    assert.deepStrictEqual(aa, ab, step + ': the attributes');
     assert.strictEqual(ca, cb, step + ': the cursor');
   };
   await waitFor(page, 'cmd:');
   await same('the start-up read');
   assert.match(linux.rows()[0], /ZUV Configuration v1\.07 .*Comm Link OK/);
   await page.focus('#screen');
-  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ']) {
+  // DISP reads the device again: the edit after it is unsaved, and Q asks about it.
+  // Each step is compared once the page has shown its effect, not while both still show
+  // the one before.
+  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ', '', 'B 30', 'Q']) {
+    const before = await screenText(page);
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
     linux.type(line);
     linux.enter();
+    await page.waitForFunction((b) => {
+      const text = [...document.querySelectorAll('#screen > *')].map((r) => r.textContent).join('\n');
+      return text !== b && /^cmd: *$|Press any key|Download prior/m.test(text);
+    }, before);
     await same(line || 'a key');
   }
+  assert.match(await screenText(page), /Download prior to quitting\?  \(Yes\/No\/Cancel\)/);
 });
 
 test('a browser without Web Serial says which can reach a port, and still offers Try it', async (t) => {
