@@ -31,6 +31,10 @@ long long monotonic_us();
 // Sleeps until the monotonic clock reaches deadline_us; returns early (false) only when a
 // signal arrived, so the caller can look at it and sleep on.
 bool sleep_until_us(long long deadline_us);
+// Where a wait that starts now counts from: now, or, where the drain just before it woke late
+// (a browser's timers), the moment the line went free, so that the wait still counts from the
+// end of the frame on the line.
+long long wait_start_us();
 // The broken-down local time now.
 std::tm local_time_now();
 // The broken-down UTC time now.

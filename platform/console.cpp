@@ -80,7 +80,7 @@ std::string KeyboardConsole::read_line(std::size_t max_len) {
 void KeyboardConsole::delay_ms(int ms) {
     exit_if_signalled();
     // The wait counts from its call, the end of a frame on the line: drawing is part of it.
-    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    long long deadline = wait_start_us() + static_cast<long long>(ms) * 1000;
     present();
     while (!sleep_until_us(deadline)) take_wake();
     after_delay();

@@ -17,6 +17,10 @@ long monotonic_ms() {
     return static_cast<long>(monotonic_us() / 1000);
 }
 
+long long wait_start_us() {
+    return monotonic_us();
+}
+
 bool sleep_until_us(long long deadline_us) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadline_us / 1000000);

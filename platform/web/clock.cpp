@@ -5,9 +5,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+
+#include "platform/web/drained.h"
 
 namespace platform {
 namespace {
@@ -30,12 +33,32 @@ long monotonic_ms() {
     return static_cast<long>(monotonic_us() / 1000);
 }
 
+namespace {
+
+long long g_line_free_us = 0;
+long long g_drained_at_us = -1;  // when the last drain returned
+
+}  // namespace
+
+void web::note_drained(long long line_free_us) {
+    g_line_free_us = line_free_us;
+    g_drained_at_us = monotonic_us();
+}
+
+long long wait_start_us() {
+    long long now = monotonic_us();
+    // A drain's timer fires a millisecond or two late; a wait right after it counts from when
+    // the line went free, not from the late wake.
+    bool after_drain = g_drained_at_us >= 0 && now - g_drained_at_us < 2000;
+    return after_drain ? std::min(now, g_line_free_us) : now;
+}
+
 bool sleep_until_us(long long deadline_us) {
     return js_sleep_until(static_cast<double>(deadline_us) / 1000.0) != 0;
 }
 
 void SteadyClock::delay_ms(int ms) {
-    long long deadline = monotonic_us() + static_cast<long long>(ms) * 1000;
+    long long deadline = wait_start_us() + static_cast<long long>(ms) * 1000;
     while (!sleep_until_us(deadline)) {
     }
 }

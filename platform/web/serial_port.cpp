@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/web/drained.h"
 #include "platform/web/local_port.h"
 
 namespace platform {
@@ -167,6 +168,7 @@ void SerialPort::drain() {
     }
     while (!sleep_until_us(line_free_us_)) {
     }
+    web::note_drained(line_free_us_);
 }
 
 int SerialPort::wait_readable(int, int timeout_ms) {

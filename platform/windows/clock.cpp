@@ -121,6 +121,10 @@ void yield_until_us(long long deadline_us) {
 
 }  // namespace
 
+long long wait_start_us() {
+    return monotonic_us();
+}
+
 bool sleep_until_us(long long deadline_us) {
     HANDLE wake = win::wake_event();
     long long wake_us = std::max(deadline_us - kSpinUs, 0LL);  // -1 would be no deadline
