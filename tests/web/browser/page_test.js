@@ -34,15 +34,16 @@ async function startSim(t, type, eepromText) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvpage-'));
   const link = path.join(dir, 'link');
   const eeprom = path.join(dir, 'eeprom');
+  const log = path.join(dir, 'log');
   if (eepromText) fs.writeFileSync(eeprom, eepromText);
-  const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom], { stdio: 'ignore' });
+  const sim = spawn(zuvsim, ['--type', type, '--link', link, '--eeprom', eeprom, '--log', log], { stdio: 'ignore' });
   t.after(() => {
     sim.kill();
     fs.rmSync(dir, { recursive: true, force: true });
   });
   for (let i = 0; i < 100 && !fs.existsSync(link); ++i) await new Promise((r) => setTimeout(r, 50));
   assert.ok(fs.existsSync(link), 'zuvsim made no link');
-  return { link, eeprom };
+  return { link, eeprom, log };
 }
 
 // The page, with its port on the bridge where one is given. The test's WebSocket is the one
@@ -72,19 +73,30 @@ async function openPage(t, bridge) {
   return page;
 }
 
-// The chunks that reached the device, as frames: a pause of more than 20 ms ends one.
+// The chunks that reached the device, as frames: a pause of more than 20 ms ends one. Each
+// keeps its count of bytes and, in hex, the bytes themselves.
 function frames(chunks) {
   const out = [];
   for (const c of chunks) {
     const last = out[out.length - 1];
+    const hex = c.bytes.map((b) => b.toString(16).padStart(2, '0').toUpperCase()).join(' ');
     if (last && c.t - last.end < 20) {
       last.bytes += c.bytes.length;
+      last.hex += ' ' + hex;
       last.end = c.t;
     } else {
-      out.push({ start: c.t, end: c.t, bytes: c.bytes.length });
+      out.push({ start: c.t, end: c.t, bytes: c.bytes.length, hex });
     }
   }
   return out;
+}
+
+// The frames zuvsim received, from its log ("rx START END NAME | XX XX ..."), as chunks that
+// began on the line at START.
+function loggedChunks(log) {
+  const text = fs.existsSync(log) ? fs.readFileSync(log, 'utf8') : '';
+  return [...text.matchAll(/^rx +([\d.]+) +[\d.]+ .*?\|((?: [0-9A-F]{2})*)$/gm)].map(([, start, hex]) =>
+    ({ t: Number(start), bytes: hex.trim().split(' ').filter((h) => h).map((h) => parseInt(h, 16)) }));
 }
 
 const byteMs = 10000 / 4800;
@@ -480,57 +492,92 @@ const hasTmux = (() => {
   }
 })();
 
-test('the page shows the screen the Linux console shows, cell for cell with its attributes, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
-  const simPage = await startSim(t, 'zuv');
-  const simLinux = await startSim(t, 'zuv');
-  const bridge = await startBridge(simPage.link);
-  t.after(() => bridge.close());
-  const page = await openPage(t, bridge);
-  const linux = linuxConsole(t, simLinux.link);
-  // Each row's attributes as runs, "1e*80", so that a difference shows where it is.
-  const runs = (cells) => cells.reduce((out, a) => {
-    const last = out[out.length - 1];
-    if (last && last[0] === a) ++last[1];
-    else out.push([a, 1]);
-    return out;
-  }, []).map(([a, n]) => a + '*' + n).join(' ');
-  const same = async (step) => {
-    let a = [], b = [], aa = [], ab = [], ca = '', cb = '';
-    for (let i = 0; i < 50; ++i) {
-      a = (await rows(page)).map((r) => r.trimEnd());
-      b = linux.rows().map((r) => r.trimEnd());
-      aa = (await pageAttributes(page)).map(runs);
-      ab = linux.attributes().map(runs);
-      ca = await page.getAttribute('#screen', 'data-cursor');
-      cb = linux.cursor();
-      if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.deepStrictEqual(a, b, step);
-    assert.deepStrictEqual(aa, ab, step + ': the attributes');
-    assert.strictEqual(ca, cb, step + ': the cursor');
-  };
-  await waitFor(page, 'cmd:');
-  await same('the start-up read');
-  assert.match(linux.rows()[0], /ZUV Configuration v1\.07 .*Comm Link OK/);
-  await page.focus('#screen');
-  // DISP reads the device again: the edit after it is unsaved, and Q asks about it.
-  // Each step is compared once the page has shown its effect, not while both still show
-  // the one before.
-  for (const line of ['B 45', 'MYC N0ABC-9', 'H B', '', 'DISP', 'XYZ', '', 'B 30', 'Q']) {
-    const before = await screenText(page);
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-    linux.type(line);
-    linux.enter();
-    await page.waitForFunction((b) => {
-      const text = [...document.querySelectorAll('#screen > *')].map((r) => r.textContent).join('\n');
-      return text !== b && /^cmd: *$|Press any key|Download prior/m.test(text);
-    }, before);
-    await same(line || 'a key');
+// The frames of a step on the two lines: the same bytes in the same order, and each gap from
+// one frame's start to the next within 10 ms of the Linux console's. Returns the largest
+// difference of a gap.
+function sameFrames(step, got, want) {
+  assert.deepStrictEqual(got.map((f) => f.hex), want.map((f) => f.hex), step + ': the frames');
+  let worst = 0;
+  for (let i = 1; i < got.length; ++i) {
+    const gap = got[i].start - got[i - 1].start;
+    const linuxGap = want[i].start - want[i - 1].start;
+    worst = Math.max(worst, Math.abs(gap - linuxGap));
+    assert.ok(Math.abs(gap - linuxGap) <= 10,
+      `${step}: frame ${i} to ${i + 1}: gap ${gap.toFixed(1)} ms, Linux's ${linuxGap.toFixed(1)} ms`);
   }
-  assert.match(await screenText(page), /Download prior to quitting\?  \(Yes\/No\/Cancel\)/);
-});
+  return worst;
+}
+
+for (const type of ['zuv', 'jex']) {
+  test(type + ': the page shows the screen the Linux console shows, cell for cell with its attributes, and sends the same frames with the same waits, step by step', { skip: !hasTmux && 'no tmux' }, async (t) => {
+    const simPage = await startSim(t, type);
+    const simLinux = await startSim(t, type);
+    const bridge = await startBridge(simPage.link);
+    t.after(() => bridge.close());
+    const page = await openPage(t, bridge);
+    const linux = linuxConsole(t, simLinux.link);
+    // Each row's attributes as runs, "1e*80", so that a difference shows where it is.
+    const runs = (cells) => cells.reduce((out, a) => {
+      const last = out[out.length - 1];
+      if (last && last[0] === a) ++last[1];
+      else out.push([a, 1]);
+      return out;
+    }, []).map(([a, n]) => a + '*' + n).join(' ');
+    // The frames of the step so far on each line: the page's at the bridge, Linux's in its
+    // zuvsim's log.
+    let pageFrom = 0, linuxFrom = 0, worstGap = 0;
+    const stepFrames = () => [frames(bridge.toDevice.slice(pageFrom)), frames(loggedChunks(simLinux.log).slice(linuxFrom))];
+    const same = async (step) => {
+      let a = [], b = [], aa = [], ab = [], ca = '', cb = '', fa = [], fb = [];
+      for (let i = 0; i < 50; ++i) {
+        a = (await rows(page)).map((r) => r.trimEnd());
+        b = linux.rows().map((r) => r.trimEnd());
+        aa = (await pageAttributes(page)).map(runs);
+        ab = linux.attributes().map(runs);
+        ca = await page.getAttribute('#screen', 'data-cursor');
+        cb = linux.cursor();
+        [fa, fb] = stepFrames();
+        const sameFrameCount = fa.length === fb.length;
+        if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb && sameFrameCount) break;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.deepStrictEqual(a, b, step);
+      assert.deepStrictEqual(aa, ab, step + ': the attributes');
+      assert.strictEqual(ca, cb, step + ': the cursor');
+      worstGap = Math.max(worstGap, sameFrames(step, fa, fb));
+      pageFrom = bridge.toDevice.length;
+      linuxFrom = loggedChunks(simLinux.log).length;
+    };
+    await waitFor(page, 'cmd:');
+    await same('the start-up read');
+    assert.match(linux.rows()[0], /Configuration v\d\.\d\d .*Comm Link OK/);
+    await page.focus('#screen');
+    // PERM writes B 30 into both devices. DISP reads the device again: the edit after it is
+    // unsaved, and Q asks about it. Each step is compared once the page has shown its effect,
+    // not while both still show the one before.
+    for (const line of ['B 45', 'B 30', 'PERM', 'DISP', 'H B', '', 'XYZ', '', 'MYC N0ABC-9', 'Q']) {
+      const before = await page.innerHTML('#screen');
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      linux.type(line);
+      linux.enter();
+      // Done once the screen has changed, or the line typed is off the last prompt, as after
+      // a DISP that redraws the same screen; Q is done at its question.
+      await page.waitForFunction(([b, l]) => {
+        const screen = document.querySelector('#screen');
+        const shown = [...screen.children].map((r) => r.textContent.trimEnd());
+        const text = shown.join('\n');
+        if (/Download prior/.test(text)) return true;
+        const typed = l !== '' && shown.filter((r) => r.startsWith('cmd:')).pop() === 'cmd:  ' + l;
+        return (screen.innerHTML !== b || l !== '') && (/Press any key/.test(text) || (!typed && /^cmd:$/m.test(text)));
+      }, [before, line], { timeout: 20000 });
+      await same(line || 'a key');
+      if (line === 'PERM') assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simLinux.eeprom), 'the EEPROM files after PERM');
+    }
+    assert.match(await screenText(page), /Download prior to quitting\?  \(Yes\/No\/Cancel\)/);
+    console.log(`${type}: beside the Linux console, the largest difference of a wait ${worstGap.toFixed(1)} ms`);
+  });
+}
 
 test('a browser without Web Serial says which can reach a port, and still offers Try it', async (t) => {
   const context = await browser.newContext();
