@@ -537,8 +537,7 @@ for (const type of ['zuv', 'jex']) {
         ca = await page.getAttribute('#screen', 'data-cursor');
         cb = linux.cursor();
         [fa, fb] = stepFrames();
-        const sameFrameCount = fa.length === fb.length;
-        if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb && sameFrameCount) break;
+        if (a.join('\n') === b.join('\n') && aa.join('\n') === ab.join('\n') && ca === cb && fa.length === fb.length) break;
         await new Promise((r) => setTimeout(r, 100));
       }
       assert.deepStrictEqual(a, b, step);
@@ -555,6 +554,8 @@ for (const type of ['zuv', 'jex']) {
     // PERM writes B 30 into both devices. DISP reads the device again: the edit after it is
     // unsaved, and Q asks about it. Each step is compared once the page has shown its effect,
     // not while both still show the one before.
+    const factory = fs.readFileSync(simPage.eeprom);
+    let permed;
     for (const line of ['B 45', 'B 30', 'PERM', 'DISP', 'H B', '', 'XYZ', '', 'MYC N0ABC-9', 'Q']) {
       const before = await page.innerHTML('#screen');
       await page.keyboard.type(line);
@@ -572,9 +573,27 @@ for (const type of ['zuv', 'jex']) {
         return (screen.innerHTML !== b || l !== '') && (/Press any key/.test(text) || (!typed && /^cmd:$/m.test(text)));
       }, [before, line], { timeout: 20000 });
       await same(line || 'a key');
-      if (line === 'PERM') assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simLinux.eeprom), 'the EEPROM files after PERM');
+      if (line === 'PERM') {
+        permed = fs.readFileSync(simPage.eeprom);
+        assert.notDeepStrictEqual(permed, factory, 'PERM wrote nothing');
+        assert.deepStrictEqual(permed, fs.readFileSync(simLinux.eeprom), 'the EEPROM files after PERM');
+      }
     }
     assert.match(await screenText(page), /Download prior to quitting\?  \(Yes\/No\/Cancel\)/);
+    // Yes writes MYC into both devices and ends both sessions: the Linux console's window
+    // goes with it, so only the frames and the EEPROM files are left to compare.
+    await command(page, 'Y');
+    linux.type('Y');
+    linux.enter();
+    await page.waitForSelector('#ended', { state: 'visible', timeout: 20000 });
+    let [fa, fb] = stepFrames();
+    for (let i = 0; i < 50 && fb.length < fa.length; ++i) {
+      await new Promise((r) => setTimeout(r, 100));
+      [fa, fb] = stepFrames();
+    }
+    worstGap = Math.max(worstGap, sameFrames('Q answered Yes', fa, fb));
+    assert.notDeepStrictEqual(fs.readFileSync(simPage.eeprom), permed, 'Yes wrote nothing');
+    assert.deepStrictEqual(fs.readFileSync(simPage.eeprom), fs.readFileSync(simLinux.eeprom), 'the EEPROM files after Q');
     console.log(`${type}: beside the Linux console, the largest difference of a wait ${worstGap.toFixed(1)} ms`);
   });
 }
