@@ -43,16 +43,6 @@ long SteadyClock::now_ms() {
     return monotonic_ms();
 }
 
-std::string time_of_day_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm t = local_time_of(ts.tv_sec);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03ld", t.tm_hour, t.tm_min, t.tm_sec,
-                  ts.tv_nsec / 1000000);
-    return buf;
-}
-
 std::tm local_time_of(std::time_t moment) {
     std::tm out{};
     localtime_r(&moment, &out);

@@ -150,24 +150,6 @@ long SteadyClock::now_ms() {
     return monotonic_ms();
 }
 
-namespace {
-
-long long epoch_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-std::string time_of_day_ms() {
-    long long ms = epoch_ms();
-    std::tm t = local_time_of(static_cast<std::time_t>(ms / 1000));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03lld", t.tm_hour, t.tm_min, t.tm_sec,
-                  ms % 1000);
-    return buf;
-}
-
 std::tm local_time_of(std::time_t moment) {
     std::tm out{};
     localtime_s(&out, &moment);
