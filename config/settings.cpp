@@ -432,8 +432,12 @@ std::string time_words(long t) {
 
 namespace {
 
+// Built in steps: at -O3 g++ 12 warns of an overlapping copy in `"..." + std::string&&`.
 std::string quoted_words(std::string_view bytes) {
-    return "\"" + std::string(bytes) + "\"";
+    std::string out = "\"";
+    out += bytes;
+    out += '"';
+    return out;
 }
 
 // Hops from..to, ", " between them.
