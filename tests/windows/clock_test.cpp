@@ -29,10 +29,11 @@ struct Lateness {
 };
 
 // A device wait of 201 ms must end within 1 % of its time, so the median lateness is held to
-// a fraction of that: under wine the timer alone ends waits 0.5 to 1.5 ms late.
+// a quarter of that: under wine the timer alone ends waits 0.5 to 1.5 ms late, and what the
+// yield after it leaves was seen at 0.30 to 0.35 ms on a machine otherwise idle.
 void expect_on_time(const Lateness& l) {
     EXPECT_GE(l.earliest(), 0);
-    EXPECT_LE(l.median(), 300);
+    EXPECT_LE(l.median(), 500);
     EXPECT_LE(l.worst(), 10000);
 }
 
