@@ -81,10 +81,27 @@ void LineConsole::delay_ms(int ms) {
     exit_if_signalled();
 }
 
+namespace {
+
+// The most of one line held: a command line is far shorter, and input that never ends a line
+// (/dev/zero) must not fill the memory.
+constexpr std::size_t kHeldMax = 4096;
+
+}  // namespace
+
 bool LineConsole::next_line(std::string* line) {
     while (true) {
         std::size_t end = input_.find('\n');
-        if (end != std::string::npos || (input_ended_ && !input_.empty())) {
+        if (skipping_) {
+            input_.erase(0, end == std::string::npos ? input_.size() : end + 1);
+            skipping_ = end == std::string::npos;
+            if (!skipping_) continue;
+        } else if (end == std::string::npos && input_.size() > kHeldMax) {
+            *line = input_.substr(0, kHeldMax);
+            input_.clear();
+            skipping_ = true;
+            return true;
+        } else if (end != std::string::npos || (input_ended_ && !input_.empty())) {
             *line = input_.substr(0, end);
             input_.erase(0, end == std::string::npos ? input_.size() : end + 1);
             return true;

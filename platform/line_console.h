@@ -54,6 +54,7 @@ class LineConsole : public Console {
     bool blank_ = true;    // the last line ended was empty, or none was
     std::string input_;    // read and not yet taken
     bool input_ended_ = false;
+    bool skipping_ = false;  // the rest of a line past kHeldMax, up to its newline, is dropped
 };
 
 // The presentation the program takes when none is asked for: lines where TERM is "dumb" or

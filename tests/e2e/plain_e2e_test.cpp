@@ -247,5 +247,19 @@ TEST(Plain, SignalEndsTheWaitForALine) {
     EXPECT_EQ(t.wait_exit(2000), 1);
 }
 
+// Input that never ends a line (a binary file, /dev/zero) is taken a bounded line at a time:
+// 32 MB of one line cost what reading them costs, and the lines after it run.
+TEST(Plain, AnEndlessLineIsCutNotHeld) {
+    SimProcess sim({"--type", "zuv"});
+    std::string lines(32u << 20, 'x');
+    lines += "\nB 30\nPERM\nQ\n";
+    long start = now_ms();
+    Captured run = piped(sim, lines);
+    EXPECT_LT(now_ms() - start, 10000);
+    Replies r = replies(run.out);
+    EXPECT_TRUE(holds(r.to["PERM"], "Written and confirmed.")) << run.out.substr(0, 2000);
+    EXPECT_EQ(eeprom_byte(sim, 9), 30);
+}
+
 }  // namespace
 }  // namespace e2e
